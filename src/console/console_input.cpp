@@ -1,0 +1,155 @@
+#include "console/console_input.h"
+
+#include "console/code_page.h"
+
+namespace prumer {
+
+ConsoleInput StandardInput{&platform::SystemPlatform()};
+
+namespace {
+
+bool OpenInput(ConsoleInput& input) {
+  const platform::Handle handle =
+      input.platform->GetStdHandle(platform::StandardStream::Input);
+  if (handle == platform::InvalidHandleValue) {
+    IoErrorCode = CodeInputNotOpen;
+    return false;
+  }
+  input.handle = handle;
+  input.open = true;
+  input.position = input.count = 0;
+  return true;
+}
+
+// From here on every read reports the end of input at this place.
+void MarkPermanentEnd(ConsoleInput& input) {
+  input.buffer[0] = EndOfInputMark;
+  input.position = 0;
+  input.count = 1;
+}
+
+}  // namespace
+
+int RefillInput(ConsoleInput& input) {
+  if (!input.open && !OpenInput(input)) return EndOfInput;
+  std::uint32_t bytesRead = 0;
+  if (!input.platform->ReadFile(input.handle, input.buffer, InputBlockSize, bytesRead)) {
+    const std::int32_t code = input.platform->GetLastError();
+    if (code == platform::ErrorBrokenPipe) {
+      MarkPermanentEnd(input);
+    } else {
+      IoErrorCode = code;
+      input.position = input.count = 0;
+    }
+    return EndOfInput;
+  }
+  if (bytesRead == 0) {
+    MarkPermanentEnd(input);
+    return EndOfInput;
+  }
+  input.position = 0;
+  input.count = bytesRead;
+  return ReadByte(input);
+}
+
+bool SkipBlanks(ConsoleInput& input) {
+  for (;;) {
+    const int byte = ReadByte(input);
+    if (byte == EndOfInput) return true;
+    if (byte > ' ') {
+      PutBackByte(input);
+      return false;
+    }
+  }
+}
+
+namespace {
+
+int HexDigitValue(char16_t c) {
+  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+  return -1;
+}
+
+}  // namespace
+
+ParseResult ParseInteger(std::u16string_view text) {
+  const std::size_t length = text.size();
+  std::size_t i = 0;
+  // Positions reported are 1-based: the character at index i is at i + 1.
+  auto failAt = [](std::size_t index) { return ParseResult{0, index + 1}; };
+
+  while (i < length && text[i] == u' ') ++i;
+  bool negative = false;
+  if (i < length && (text[i] == u'+' || text[i] == u'-')) {
+    negative = text[i] == u'-';
+    ++i;
+  }
+  if (i == length) return failAt(i);
+
+  bool hexadecimal = false;
+  if (text[i] == u'$' || text[i] == u'x' || text[i] == u'X') {
+    hexadecimal = true;
+    ++i;
+  } else if (text[i] == u'0' && i + 1 < length && (text[i + 1] == u'x' || text[i + 1] == u'X')) {
+    hexadecimal = true;
+    i += 2;
+  }
+  if (i == length) return failAt(i);
+
+  if (hexadecimal) {
+    std::uint64_t value = 0;
+    for (; i < length; ++i) {
+      const int digit = HexDigitValue(text[i]);
+      if (digit < 0) return failAt(i);
+      value = value * 16 + static_cast<std::uint64_t>(digit);
+      if (value > 0xFFFFFFFFu) return failAt(i);
+    }
+    std::uint32_t pattern = static_cast<std::uint32_t>(value);
+    if (negative) pattern = 0u - pattern;
+    return {static_cast<std::int32_t>(pattern), 0};
+  }
+
+  const std::uint64_t limit = negative ? 2147483648u : 2147483647u;
+  std::uint64_t value = 0;
+  for (; i < length; ++i) {
+    const char16_t c = text[i];
+    if (c < u'0' || c > u'9') return failAt(i);
+    value = value * 10 + static_cast<std::uint64_t>(c - u'0');
+    if (value > limit) return failAt(i);
+  }
+  const std::int64_t signedValue =
+      negative ? -static_cast<std::int64_t>(value) : static_cast<std::int64_t>(value);
+  return {static_cast<std::int32_t>(signedValue), 0};
+}
+
+std::int32_t ReadInteger(ConsoleInput& input) {
+  if (SkipBlanks(input)) return 0;
+  char word[WordCapacity];
+  std::size_t length = 0;
+  while (length < WordCapacity) {
+    const int byte = ReadByte(input);
+    if (byte == EndOfInput) break;
+    if (byte <= ' ') {
+      PutBackByte(input);
+      break;
+    }
+    word[length++] = static_cast<char>(byte);
+  }
+  char16_t characters[WordCapacity];
+  const std::size_t characterCount = platform::MultiByteToWideChar(
+      AnsiCodePage, std::string_view(word, length), characters);
+  const ParseResult result = ParseInteger(std::u16string_view(characters, characterCount));
+  if (result.errorPosition != 0) IoErrorCode = CodeInvalidNumericInput;
+  return result.value;
+}
+
+void SkipLine(ConsoleInput& input) {
+  for (;;) {
+    const int byte = ReadByte(input);
+    if (byte == EndOfInput || byte == '\n') return;
+  }
+}
+
+}  // namespace prumer

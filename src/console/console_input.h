@@ -1,0 +1,75 @@
+// The input side of the console text channel: standard input read as bytes in
+// blocks of at most 128, and the number and line operations on it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "console/io_check.h"
+#include "platform/platform.h"
+
+namespace prumer {
+
+inline constexpr std::uint32_t InputBlockSize = 128;
+inline constexpr std::size_t WordCapacity = 32;
+inline constexpr std::uint8_t EndOfInputMark = 26;
+
+struct ConsoleInput {
+  platform::Platform* platform;
+  bool open = false;
+  platform::Handle handle = platform::InvalidHandleValue;
+  // Bytes [position, count) of the buffer are not yet taken.
+  std::uint32_t position = 0;
+  std::uint32_t count = 0;
+  std::uint8_t buffer[InputBlockSize] = {};
+};
+
+// The program's standard input.
+extern ConsoleInput StandardInput;
+
+// What ReadByte reports when the input has ended.
+inline constexpr int EndOfInput = -1;
+
+// Refills an exhausted buffer; returns the next byte or EndOfInput.
+int RefillInput(ConsoleInput& input);
+
+// The next byte, taken, or EndOfInput (a byte 26 is never taken).
+inline int ReadByte(ConsoleInput& input) {
+  if (input.position == input.count) return RefillInput(input);
+  const std::uint8_t byte = input.buffer[input.position];
+  if (byte == EndOfInputMark) return EndOfInput;
+  ++input.position;
+  return byte;
+}
+
+// Puts back the byte ReadByte has just taken.
+inline void PutBackByte(ConsoleInput& input) { --input.position; }
+
+// True when the input has ended for good: every later read reports its end.
+inline bool AtPermanentEnd(const ConsoleInput& input) {
+  return input.position < input.count && input.buffer[input.position] == EndOfInputMark;
+}
+
+// Skips bytes 0..32; true at end of input, false with a word byte next.
+bool SkipBlanks(ConsoleInput& input);
+
+struct ParseResult {
+  std::int32_t value;
+  // 0 when the whole text is accepted, else the 1-based position at which
+  // conversion stopped (one past the end when the text ends too early).
+  std::size_t errorPosition;
+};
+
+// Optional blanks, an optional sign, then decimal digits or a hexadecimal
+// prefix ("$", "x", "X", "0x", "0X") and hexadecimal digits, within 32 bits.
+ParseResult ParseInteger(std::u16string_view text);
+
+// Reads one number's word; 0 at end of input. A word that is not a number
+// leaves code 106.
+std::int32_t ReadInteger(ConsoleInput& input);
+
+// Discards the rest of the current line, its line feed included.
+void SkipLine(ConsoleInput& input);
+
+}  // namespace prumer

@@ -1,0 +1,183 @@
+#include "console/console_output.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "console/code_page.h"
+#include "console/failure.h"
+
+namespace prumer {
+
+static_assert(LDBL_MANT_DIG == 64, "WriteFixed computes in the 80-bit extended format");
+
+ConsoleOutput StandardOutput{&platform::SystemPlatform()};
+
+namespace {
+
+bool OpenOutput(ConsoleOutput& output) {
+  const platform::Handle handle =
+      output.platform->GetStdHandle(platform::StandardStream::Output);
+  if (handle == platform::InvalidHandleValue) return false;
+  const platform::FileType type = output.platform->GetFileType(handle);
+  if (type == platform::FileType::Unknown) return false;
+  output.handle = handle;
+  output.characterDevice = type == platform::FileType::Character;
+  output.fill = 0;
+  output.open = true;
+  return true;
+}
+
+}  // namespace
+
+void PutBytes(ConsoleOutput& output, const std::uint8_t* data, std::size_t size) {
+  if (!output.open && !OpenOutput(output)) {
+    IoErrorCode = CodeOutputNotOpen;
+    return;
+  }
+  for (;;) {
+    const std::size_t room = OutputBufferSize - output.fill;
+    if (size < room) break;
+    std::memcpy(output.buffer + output.fill, data, room);
+    output.fill = OutputBufferSize;
+    if (const std::int32_t code = WriteBuffer(output); code != 0) {
+      IoErrorCode = code;
+      return;
+    }
+    data += room;
+    size -= room;
+  }
+  std::memcpy(output.buffer + output.fill, data, size);
+  output.fill += static_cast<std::uint32_t>(size);
+}
+
+std::int32_t WriteBuffer(ConsoleOutput& output) {
+  if (output.fill == 0) return 0;
+  std::uint32_t written = 0;
+  const bool succeeded =
+      output.platform->WriteFile(output.handle, output.buffer, output.fill, written);
+  output.fill = 0;
+  return succeeded ? 0 : output.platform->GetLastError();
+}
+
+void FlushOutput(ConsoleOutput& output) {
+  if (!output.open || !output.characterDevice) return;
+  if (const std::int32_t code = WriteBuffer(output); code != 0) IoErrorCode = code;
+}
+
+void WriteText(ConsoleOutput& output, std::u16string_view text) {
+  std::string bytes;
+  try {
+    bytes = platform::WideCharToMultiByte(AnsiCodePage, text);
+  } catch (const std::bad_alloc&) {
+    throw EOutOfMemory(PRUMER_CALL_SITE());
+  }
+  PutBytes(output, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+}
+
+void WriteInteger(ConsoleOutput& output, std::int32_t value) {
+  std::uint8_t text[11];
+  std::uint8_t* end = text + sizeof text;
+  std::uint8_t* start = end;
+  std::uint32_t magnitude =
+      value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+  do {
+    *--start = static_cast<std::uint8_t>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (value < 0) *--start = '-';
+  PutBytes(output, start, static_cast<std::size_t>(end - start));
+}
+
+std::size_t FormatFixed(long double value, int width, int decimals, char* text) {
+  const bool negative = std::signbit(value);
+  long double scaled = std::fabs(value);
+
+  // Scale into [1, 16) by exact powers of ten, counting them in exponent10.
+  int exponent10 = 0;
+  if (scaled >= 10) {
+    for (;;) {
+      const int binaryExponent = std::ilogb(scaled);
+      const int step = static_cast<int>((static_cast<long>(binaryExponent) * 19728) >> 16);
+      if (step == 0) break;
+      long double power = 1;
+      for (int i = 0; i < step; ++i) power *= 10;
+      scaled /= power;
+      exponent10 += step;
+    }
+  }
+
+  // 18 digits of the scaled value, plus a lead "1" when it reaches 10^18.
+  constexpr std::uint64_t OneE18 = 1'000'000'000'000'000'000u;
+  auto digitsValue = static_cast<std::uint64_t>(std::nearbyint(scaled * 1e17L));
+  bool leadOne = false;
+  if (digitsValue >= OneE18) {
+    leadOne = true;
+    digitsValue -= OneE18;
+  }
+  char digits[18];
+  for (int i = 17; i >= 0; --i) {
+    digits[i] = static_cast<char>('0' + digitsValue % 10);
+    digitsValue /= 10;
+  }
+
+  // Keep exponent10 + 1 + decimals digits, rounding half up on the next one.
+  const int kept = exponent10 + 1 + decimals;
+  char number[FixedTextCapacity];
+  int length = 0;
+  if (leadOne) number[length++] = '1';
+  if (kept >= 18) {
+    for (int i = 0; i < 18; ++i) number[length++] = digits[i];
+    for (int i = 18; i < kept; ++i) number[length++] = '0';
+  } else {
+    for (int i = 0; i < kept; ++i) number[length++] = digits[i];
+    if (digits[kept] >= '5') {
+      int i = length - 1;
+      for (; i >= 0 && number[i] == '9'; --i) number[i] = '0';
+      if (i >= 0) {
+        ++number[i];
+      } else {
+        std::memmove(number + 1, number, static_cast<std::size_t>(length));
+        number[0] = '1';
+        ++length;
+      }
+    }
+  }
+
+  // The last `decimals` digits are the fraction; at least one digit is left
+  // for the integer part, since kept > decimals.
+  char form[FixedTextCapacity];
+  int formLength = 0;
+  if (negative) form[formLength++] = '-';
+  const int integerDigits = length - decimals;
+  for (int i = 0; i < length; ++i) {
+    if (i == integerDigits) form[formLength++] = '.';
+    form[formLength++] = number[i];
+  }
+
+  std::size_t size = 0;
+  for (int pad = width - formLength; pad > 0; --pad) text[size++] = ' ';
+  std::memcpy(text + size, form, static_cast<std::size_t>(formLength));
+  return size + static_cast<std::size_t>(formLength);
+}
+
+void WriteFixed(ConsoleOutput& output, long double value, int width, int decimals) {
+  char text[FixedTextCapacity];
+  const std::size_t size = FormatFixed(value, width, decimals, text);
+  PutBytes(output, reinterpret_cast<const std::uint8_t*>(text), size);
+}
+
+void WriteLineEnd(ConsoleOutput& output) {
+  static constexpr std::uint8_t LineEnd[] = {'\r', '\n'};
+  PutBytes(output, LineEnd, sizeof LineEnd);
+  FlushOutput(output);
+}
+
+void CloseOutput(ConsoleOutput& output) {
+  if (!output.open) return;
+  if (const std::int32_t code = WriteBuffer(output); code != 0) IoErrorCode = code;
+}
+
+}  // namespace prumer

@@ -1,0 +1,50 @@
+// The failures that end a run. Each carries a UTF-16 message and the place in
+// the program's code at which it was raised.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace prumer {
+
+class Exception {
+ public:
+  Exception(std::u16string message, const void* location)
+      : message_(std::move(message)), location_(location) {}
+  virtual ~Exception() = default;
+
+  virtual std::u16string_view ClassName() const { return u"Exception"; }
+  const std::u16string& Message() const { return message_; }
+  const void* Location() const { return location_; }
+
+ private:
+  std::u16string message_;
+  const void* location_;
+};
+
+class EInOutError final : public Exception {
+ public:
+  EInOutError(std::u16string message, std::int32_t errorCode, const void* location)
+      : Exception(std::move(message), location), errorCode_(errorCode) {}
+
+  std::u16string_view ClassName() const override { return u"EInOutError"; }
+  std::int32_t ErrorCode() const { return errorCode_; }
+
+ private:
+  std::int32_t errorCode_;
+};
+
+class EOutOfMemory final : public Exception {
+ public:
+  explicit EOutOfMemory(const void* location) : Exception(u"Out of memory", location) {}
+
+  std::u16string_view ClassName() const override { return u"EOutOfMemory"; }
+};
+
+// The place of the call that failed, in the calling function: the last byte
+// of the call instruction. The return address itself often belongs to the
+// next statement, which would send a reader of the offset to the wrong line.
+#define PRUMER_CALL_SITE() (static_cast<const char*>(__builtin_return_address(0)) - 1)
+
+}  // namespace prumer

@@ -1,0 +1,34 @@
+// The top-level handling of a failure that nothing else handles: buffered
+// output written out, a two-line report on standard error, exit status 1.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "console/failure.h"
+#include "platform/platform.h"
+
+namespace prumer {
+
+inline constexpr std::size_t ReportCapacity = 1024;
+
+// "Exception <class> in module <module> at <offset>.\r\n<message><suffix>\r\n",
+// cut to ReportCapacity characters.
+std::u16string ComposeReport(const Exception& failure, std::u16string_view moduleName,
+                             std::uintptr_t offset);
+
+// The module name and offset a failure location is reported with.
+struct FailurePlace {
+  std::u16string moduleName;
+  std::uintptr_t offset;
+};
+FailurePlace LocateFailure(const void* location);
+
+struct ConsoleOutput;
+
+// Writes out what `output` holds, then reports the failure (or the failure of
+// that write instead) on the standard error of output's platform. Returns the
+// exit status, 1.
+int ReportFailure(const Exception& failure, ConsoleOutput& output);
+
+}  // namespace prumer

@@ -1,0 +1,42 @@
+#include "console/io_check.h"
+
+#include "console/failure.h"
+
+namespace prumer {
+
+thread_local std::int32_t IoErrorCode = 0;
+
+std::u16string IoErrorMessage(std::int32_t code) {
+  switch (code) {
+    case 2: return u"File not found";
+    case 3: return u"Invalid file name - %s";
+    case 4: return u"Too many open files";
+    case 5: return u"File access denied";
+    case 100: return u"Read beyond end of file";
+    case 101: return u"Disk full";
+    case 106: return u"Invalid numeric input";
+    default: break;
+  }
+  std::uint32_t magnitude = code < 0 ? 0u - static_cast<std::uint32_t>(code)
+                                     : static_cast<std::uint32_t>(code);
+  char16_t digits[10];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char16_t>(u'0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  std::u16string message = u"I/O error ";
+  if (code < 0) message += u'-';
+  while (count > 0) message += digits[--count];
+  return message;
+}
+
+// Kept out of line so that the return address is the caller's own.
+[[gnu::noinline]] void CheckIo() {
+  if (IoErrorCode == 0) return;
+  const std::int32_t code = IoErrorCode;
+  IoErrorCode = 0;
+  throw EInOutError(IoErrorMessage(code), code, PRUMER_CALL_SITE());
+}
+
+}  // namespace prumer

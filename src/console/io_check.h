@@ -1,0 +1,25 @@
+// The pending I/O error code shared by every console operation, and the check
+// that ends each console statement.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace prumer {
+
+// 0 when no failure is pending. Console operations set it and go on; only
+// CheckIo clears it.
+extern thread_local std::int32_t IoErrorCode;
+
+inline constexpr std::int32_t CodeInvalidNumericInput = 106;
+inline constexpr std::int32_t CodeInputNotOpen = 104;
+inline constexpr std::int32_t CodeOutputNotOpen = 105;
+
+// The message EInOutError carries for a code.
+std::u16string IoErrorMessage(std::int32_t code);
+
+// Returns when no code is pending; otherwise clears the code and raises
+// EInOutError located right after the caller's call of CheckIo.
+void CheckIo();
+
+}  // namespace prumer

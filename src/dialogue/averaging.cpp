@@ -1,0 +1,157 @@
+#include "dialogue/averaging.h"
+
+#include <bit>
+#include <cmath>
+#include <new>
+
+#include "console/console_input.h"
+#include "console/console_output.h"
+#include "console/failure.h"
+#include "console/io_check.h"
+
+namespace prumer {
+
+NumberVector Numbers;
+double Mean = 0.0;
+
+namespace {
+
+[[gnu::noinline]] void AddChunk(NumberVector& numbers) {
+  try {
+    numbers.chunks.emplace_back(new std::int32_t[NumberVector::ChunkSize]);
+  } catch (const std::bad_alloc&) {
+    throw EOutOfMemory(PRUMER_CALL_SITE());
+  }
+}
+
+void Store(NumberVector& numbers, std::int64_t index, std::int32_t value) {
+  if (index < VectorCapacity) {
+    numbers.slots[static_cast<std::size_t>(index)] = value;
+  } else {
+    const auto beyond = static_cast<std::size_t>(index - VectorCapacity);
+    if (beyond % NumberVector::ChunkSize == 0) AddChunk(numbers);
+    numbers.chunks.back()[beyond % NumberVector::ChunkSize] = value;
+  }
+  numbers.stored = index + 1;
+}
+
+// Calls visit(value) for each stored number, in slot order.
+template <typename Visit>
+void ForEachStored(const NumberVector& numbers, std::int64_t limit, Visit visit) {
+  const std::int64_t count = std::min(limit, numbers.stored);
+  const std::int64_t inSlots = std::min<std::int64_t>(count, VectorCapacity);
+  for (std::int64_t i = 0; i < inSlots; ++i) visit(numbers.slots[static_cast<std::size_t>(i)]);
+  std::int64_t left = count - inSlots;
+  for (const auto& chunk : numbers.chunks) {
+    if (left <= 0) break;
+    const std::int64_t inChunk = std::min<std::int64_t>(left, NumberVector::ChunkSize);
+    for (std::int64_t i = 0; i < inChunk; ++i) visit(chunk[static_cast<std::size_t>(i)]);
+    left -= inChunk;
+  }
+}
+
+void WriteListed(std::int32_t value) {
+  WriteInteger(StandardOutput, value);
+  WriteText(StandardOutput, u", ");
+  FlushOutput(StandardOutput);
+  CheckIo();
+}
+
+}  // namespace
+
+void ReadVector(NumberVector& numbers, std::int32_t count) {
+  WriteText(StandardOutput, u"Zadej cisla");
+  WriteLineEnd(StandardOutput);
+  CheckIo();
+  for (std::int32_t i = 0; i < count; ++i) {
+    // Past the end of the input every number reads as 0: the rest of the
+    // store already holds them.
+    if (AtPermanentEnd(StandardInput)) break;
+    Store(numbers, i, ReadInteger(StandardInput));
+    SkipLine(StandardInput);
+    CheckIo();
+  }
+}
+
+void PrintVector(const NumberVector& numbers, std::int32_t count) {
+  WriteText(StandardOutput, u"Vektor");
+  WriteLineEnd(StandardOutput);
+  CheckIo();
+  ForEachStored(numbers, count, WriteListed);
+  for (std::int64_t i = numbers.stored; i < count; ++i) WriteListed(0);
+  WriteLineEnd(StandardOutput);
+  CheckIo();
+}
+
+double VectorMean(const NumberVector& numbers, std::int32_t count) {
+  if (count <= 0) return 0.0;
+  std::int64_t sum = 0;
+  ForEachStored(numbers, count, [&sum](std::int32_t value) { sum += value; });
+  return ExactQuotient(sum, count);
+}
+
+double ExactQuotient(std::int64_t sum, std::int32_t count) {
+  if (sum == 0) return 0.0;
+  const bool negative = sum < 0;
+  // |sum| <= 2^62 here, so it fits unsigned with room to spare.
+  const std::uint64_t dividend = negative ? 0u - static_cast<std::uint64_t>(sum)
+                                          : static_cast<std::uint64_t>(sum);
+  const auto divisor = static_cast<std::uint64_t>(count);
+
+  // Long division to a 64-bit significand plus a sticky bit for the rest.
+  std::uint64_t significand = dividend / divisor;
+  std::uint64_t remainder = dividend % divisor;
+  int exponent = 0;
+  if (significand == 0) {
+    // Find the first quotient bit below the binary point.
+    while (remainder < divisor) {
+      remainder <<= 1;
+      --exponent;
+    }
+    significand = 1;
+    remainder -= divisor;
+  }
+  while (std::bit_width(significand) < 64) {
+    remainder <<= 1;
+    significand <<= 1;
+    --exponent;
+    if (remainder >= divisor) {
+      remainder -= divisor;
+      significand |= 1;
+    }
+  }
+
+  // Round the 64 bits to 53, to nearest, ties to even.
+  constexpr std::uint64_t Half = std::uint64_t{1} << 10;
+  const std::uint64_t dropped = significand & (2 * Half - 1);
+  std::uint64_t rounded = significand >> 11;
+  exponent += 11;
+  const bool sticky = remainder != 0;
+  if (dropped > Half || (dropped == Half && (sticky || (rounded & 1) != 0))) ++rounded;
+  const double magnitude = std::ldexp(static_cast<double>(rounded), exponent);
+  return negative ? -magnitude : magnitude;
+}
+
+void RunDialogue() {
+  WriteText(StandardOutput, u"Zadej pocet: ");
+  FlushOutput(StandardOutput);
+  CheckIo();
+
+  const std::int32_t count = ReadInteger(StandardInput);
+  SkipLine(StandardInput);
+  CheckIo();
+
+  ReadVector(Numbers, count);
+  PrintVector(Numbers, count);
+  Mean = VectorMean(Numbers, count);
+
+  WriteText(StandardOutput, u"Prumer je: ");
+  WriteFixed(StandardOutput, Mean, 6, 2);
+  WriteLineEnd(StandardOutput);
+  CheckIo();
+
+  SkipLine(StandardInput);
+  CheckIo();
+}
+
+}  // namespace prumer

@@ -1,0 +1,255 @@
+// The platform layer on Linux. Standard handle n is file descriptor n; the
+// narrow code page, for dialogue and report alike, is UTF-8; errno values are
+// translated to the system error codes the console channel speaks.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <fenv.h>
+#include <link.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+
+#include "platform/platform.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <fpu_control.h>
+#endif
+
+namespace prumer::platform {
+
+namespace {
+
+constexpr std::uint32_t Utf8CodePage = 65001;
+
+std::int32_t SystemErrorCode(int error, int descriptor) {
+  switch (error) {
+    case ENOENT: return 2;
+    case EMFILE:
+    case ENFILE: return 4;
+    case EACCES:
+    case EPERM:
+    case EROFS: return 5;
+    // An open descriptor refused for the direction asked is an access fault.
+    case EBADF: return fcntl(descriptor, F_GETFL) != -1 ? 5 : 6;
+    case ENOSPC:
+    case EDQUOT: return 112;
+    case EPIPE: return 232;
+    case EISDIR: return 1;
+    case EINVAL: return 87;
+    case EFBIG: return 223;
+    case EIO: return 1117;
+    default: return 31;
+  }
+}
+
+class LinuxPlatform final : public Platform {
+ public:
+  Handle GetStdHandle(StandardStream stream) override {
+    switch (stream) {
+      case StandardStream::Input: return STDIN_FILENO;
+      case StandardStream::Output: return STDOUT_FILENO;
+      case StandardStream::Error: return STDERR_FILENO;
+    }
+    return InvalidHandleValue;
+  }
+
+  FileType GetFileType(Handle handle) override {
+    struct stat status;
+    if (fstat(static_cast<int>(handle), &status) != 0) return FileType::Unknown;
+    return S_ISCHR(status.st_mode) ? FileType::Character : FileType::Other;
+  }
+
+  bool ReadFile(Handle handle, std::uint8_t* buffer, std::uint32_t size,
+                std::uint32_t& bytesRead) override {
+    const int descriptor = static_cast<int>(handle);
+    ssize_t result;
+    do {
+      result = read(descriptor, buffer, size);
+    } while (result < 0 && errno == EINTR);
+    if (result < 0) {
+      lastError_ = SystemErrorCode(errno, descriptor);
+      bytesRead = 0;
+      return false;
+    }
+    bytesRead = static_cast<std::uint32_t>(result);
+    return true;
+  }
+
+  bool WriteFile(Handle handle, const std::uint8_t* data, std::uint32_t size,
+                 std::uint32_t& bytesWritten) override {
+    const int descriptor = static_cast<int>(handle);
+    bytesWritten = 0;
+    while (bytesWritten < size) {
+      const ssize_t result = write(descriptor, data + bytesWritten, size - bytesWritten);
+      if (result < 0) {
+        if (errno == EINTR) continue;
+        lastError_ = SystemErrorCode(errno, descriptor);
+        return false;
+      }
+      bytesWritten += static_cast<std::uint32_t>(result);
+    }
+    return true;
+  }
+
+  std::int32_t GetLastError() override { return lastError_; }
+
+ private:
+  std::int32_t lastError_ = 0;
+};
+
+LinuxPlatform systemPlatform;
+
+// Length of the well-formed UTF-8 sequence at bytes[i] and its code point,
+// or 0 when the byte starts none.
+int DecodeUtf8(std::string_view bytes, std::size_t i, char32_t& codePoint) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
+  const unsigned char lead = byte(i);
+  if (lead < 0x80) {
+    codePoint = lead;
+    return 1;
+  }
+  int length;
+  char32_t minimum;
+  if ((lead & 0xE0) == 0xC0) {
+    length = 2, minimum = 0x80, codePoint = lead & 0x1F;
+  } else if ((lead & 0xF0) == 0xE0) {
+    length = 3, minimum = 0x800, codePoint = lead & 0x0F;
+  } else if ((lead & 0xF8) == 0xF0) {
+    length = 4, minimum = 0x10000, codePoint = lead & 0x07;
+  } else {
+    return 0;
+  }
+  if (i + static_cast<std::size_t>(length) > bytes.size()) return 0;
+  for (int k = 1; k < length; ++k) {
+    const unsigned char next = byte(i + static_cast<std::size_t>(k));
+    if ((next & 0xC0) != 0x80) return 0;
+    codePoint = (codePoint << 6) | (next & 0x3F);
+  }
+  const bool surrogate = codePoint >= 0xD800 && codePoint <= 0xDFFF;
+  if (codePoint < minimum || codePoint > 0x10FFFF || surrogate) return 0;
+  return length;
+}
+
+void AppendUtf8(std::string& out, char32_t codePoint) {
+  if (codePoint < 0x80) {
+    out += static_cast<char>(codePoint);
+  } else if (codePoint < 0x800) {
+    out += static_cast<char>(0xC0 | (codePoint >> 6));
+    out += static_cast<char>(0x80 | (codePoint & 0x3F));
+  } else if (codePoint < 0x10000) {
+    out += static_cast<char>(0xE0 | (codePoint >> 12));
+    out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (codePoint & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (codePoint >> 18));
+    out += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (codePoint & 0x3F));
+  }
+}
+
+std::u16string FromUtf8(std::string_view bytes) {
+  std::u16string text(bytes.size(), u'\0');
+  text.resize(MultiByteToWideChar(Utf8CodePage, bytes, text.data()));
+  return text;
+}
+
+}  // namespace
+
+Platform& SystemPlatform() { return systemPlatform; }
+
+void PrepareProcess() {
+  // A reader that has gone is a failed write, not the end of the process.
+  signal(SIGPIPE, SIG_IGN);
+}
+
+void SetFloatingPointEnvironment() {
+#if defined(__x86_64__) || defined(__i386__)
+  fpu_control_t control;
+  _FPU_GETCW(control);
+  control = (control & ~(_FPU_EXTENDED | _FPU_RC_ZERO)) | _FPU_EXTENDED | _FPU_RC_NEAREST;
+  _FPU_SETCW(control);
+#endif
+  fesetround(FE_TONEAREST);
+  feenableexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
+}
+
+std::uint32_t GetACP() { return Utf8CodePage; }
+
+std::size_t MultiByteToWideChar(std::uint32_t, std::string_view bytes, char16_t* out) {
+  std::size_t written = 0;
+  for (std::size_t i = 0; i < bytes.size();) {
+    char32_t codePoint;
+    const int length = DecodeUtf8(bytes, i, codePoint);
+    if (length == 0) {
+      out[written++] = u'\uFFFD';
+      ++i;
+    } else if (codePoint < 0x10000) {
+      out[written++] = static_cast<char16_t>(codePoint);
+      i += static_cast<std::size_t>(length);
+    } else {
+      codePoint -= 0x10000;
+      out[written++] = static_cast<char16_t>(0xD800 + (codePoint >> 10));
+      out[written++] = static_cast<char16_t>(0xDC00 + (codePoint & 0x3FF));
+      i += static_cast<std::size_t>(length);
+    }
+  }
+  return written;
+}
+
+std::string WideCharToMultiByte(std::uint32_t, std::u16string_view text) {
+  std::string bytes;
+  bytes.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t unit = text[i];
+    if (unit < 0xD800 || unit > 0xDFFF) {
+      AppendUtf8(bytes, unit);
+    } else if (unit < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+               text[i + 1] <= 0xDFFF) {
+      AppendUtf8(bytes, 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) +
+                            (static_cast<char32_t>(text[i + 1]) - 0xDC00));
+      ++i;
+    } else {
+      bytes += '?';
+    }
+  }
+  return bytes;
+}
+
+std::optional<Module> ModuleOf(const void* address) {
+  struct Search {
+    std::uintptr_t address;
+    std::optional<Module> found;
+  } search{reinterpret_cast<std::uintptr_t>(address), std::nullopt};
+
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void* data) -> int {
+        auto& search = *static_cast<Search*>(data);
+        for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i) {
+          const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+          if (segment.p_type != PT_LOAD) continue;
+          const std::uintptr_t start = info->dlpi_addr + segment.p_vaddr;
+          if (search.address < start || search.address - start >= segment.p_memsz) continue;
+          // The program itself is listed without a name.
+          const bool isProgram = info->dlpi_name == nullptr || info->dlpi_name[0] == '\0';
+          search.found = Module{isProgram ? ExecutablePath() : FromUtf8(info->dlpi_name),
+                                info->dlpi_addr};
+          return 1;
+        }
+        return 0;
+      },
+      &search);
+  return search.found;
+}
+
+std::u16string ExecutablePath() {
+  char path[PATH_MAX];
+  const ssize_t length = readlink("/proc/self/exe", path, sizeof path);
+  if (length <= 0) return u"prumer";
+  return FromUtf8(std::string_view(path, static_cast<std::size_t>(length)));
+}
+
+}  // namespace prumer::platform

@@ -1,0 +1,69 @@
+// The operating-system services the console channel and the failure report
+// rest on. Each platform provides them in a file of its own; the handle and
+// byte-transfer calls sit behind an interface so tests can script them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace prumer::platform {
+
+using Handle = std::intptr_t;
+inline constexpr Handle InvalidHandleValue = -1;
+
+enum class StandardStream { Input, Output, Error };
+
+// Only the character type matters to the channel: it marks a console.
+enum class FileType { Unknown, Character, Other };
+
+// System error codes the channel gives meaning to.
+inline constexpr std::int32_t ErrorBrokenPipe = 109;
+
+class Platform {
+ public:
+  virtual Handle GetStdHandle(StandardStream stream) = 0;
+  virtual FileType GetFileType(Handle handle) = 0;
+  // Both return false on failure; GetLastError then gives the system code.
+  virtual bool ReadFile(Handle handle, std::uint8_t* buffer, std::uint32_t size,
+                        std::uint32_t& bytesRead) = 0;
+  virtual bool WriteFile(Handle handle, const std::uint8_t* data, std::uint32_t size,
+                         std::uint32_t& bytesWritten) = 0;
+  virtual std::int32_t GetLastError() = 0;
+
+ protected:
+  constexpr Platform() = default;
+  ~Platform() = default;
+};
+
+// The real system.
+Platform& SystemPlatform();
+
+// Process-wide settings the console channel relies on.
+void PrepareProcess();
+
+// 64-bit significand, round to nearest, invalid-operation, division-by-zero
+// and overflow raising; the other floating-point exceptions masked.
+void SetFloatingPointEnvironment();
+
+// Code pages.
+inline constexpr std::uint32_t CP_OEMCP = 1;
+std::uint32_t GetACP();
+// Decodes bytes into at most bytes.size() UTF-16 units written to `out`;
+// returns how many were written.
+std::size_t MultiByteToWideChar(std::uint32_t codePage, std::string_view bytes, char16_t* out);
+// Throws std::bad_alloc when memory for the result cannot be had.
+std::string WideCharToMultiByte(std::uint32_t codePage, std::u16string_view text);
+
+// The loaded module that holds an address: its file path and the address it
+// was loaded at.
+struct Module {
+  std::u16string path;
+  std::uintptr_t base;
+};
+std::optional<Module> ModuleOf(const void* address);
+std::u16string ExecutablePath();
+
+}  // namespace prumer::platform
