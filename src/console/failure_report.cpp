@@ -15,7 +15,7 @@ constexpr std::uintptr_t FallbackPageSize = 4096;
 constexpr std::size_t ModuleNameCapacity = 260;
 
 std::u16string BaseName(std::u16string_view path) {
-  const std::size_t slash = path.find_last_of(u"/\\");
+  const std::size_t slash = path.rfind(platform::PathSeparator);
   std::u16string_view name = slash == std::u16string_view::npos ? path : path.substr(slash + 1);
   return std::u16string(name.substr(0, ModuleNameCapacity));
 }

@@ -64,6 +64,11 @@ struct Module {
   std::uintptr_t base;
 };
 std::optional<Module> ModuleOf(const void* address);
+#if defined(_WIN32)
+inline constexpr char16_t PathSeparator = u'\\';
+#else
+inline constexpr char16_t PathSeparator = u'/';
+#endif
 std::u16string ExecutablePath();
 
 }  // namespace prumer::platform
