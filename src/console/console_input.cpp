@@ -114,9 +114,9 @@ ParseResult ParseInteger(std::u16string_view text) {
   const std::uint64_t limit = negative ? 2147483648u : 2147483647u;
   std::uint64_t value = 0;
   for (; i < length; ++i) {
-    const char16_t c = text[i];
-    if (c < u'0' || c > u'9') return failAt(i);
-    value = value * 10 + static_cast<std::uint64_t>(c - u'0');
+    const auto digit = static_cast<std::uint32_t>(text[i] - u'0');
+    if (digit > 9) return failAt(i);
+    value = value * 10 + digit;
     if (value > limit) return failAt(i);
   }
   const std::int64_t signedValue =

@@ -1,5 +1,6 @@
 #include "console/console_output.h"
 
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -77,16 +78,38 @@ void WriteText(ConsoleOutput& output, std::u16string_view text) {
   PutBytes(output, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
 }
 
+namespace {
+
+// "00", "01", ... "99": the listing writes every number read, so its digits
+// are produced two per division.
+constexpr auto DigitPairs = [] {
+  std::array<std::uint8_t, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[static_cast<std::size_t>(2 * i)] = static_cast<std::uint8_t>('0' + i / 10);
+    pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<std::uint8_t>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+}  // namespace
+
 void WriteInteger(ConsoleOutput& output, std::int32_t value) {
   std::uint8_t text[11];
   std::uint8_t* end = text + sizeof text;
   std::uint8_t* start = end;
   std::uint32_t magnitude =
       value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
-  do {
-    *--start = static_cast<std::uint8_t>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
+  while (magnitude >= 100) {
+    start -= 2;
+    std::memcpy(start, &DigitPairs[2 * (magnitude % 100)], 2);
+    magnitude /= 100;
+  }
+  if (magnitude >= 10) {
+    start -= 2;
+    std::memcpy(start, &DigitPairs[2 * magnitude], 2);
+  } else {
+    *--start = static_cast<std::uint8_t>('0' + magnitude);
+  }
   if (value < 0) *--start = '-';
   PutBytes(output, start, static_cast<std::size_t>(end - start));
 }

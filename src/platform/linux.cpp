@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 
@@ -180,8 +181,14 @@ void SetFloatingPointEnvironment() {
 std::uint32_t GetACP() { return Utf8CodePage; }
 
 std::size_t MultiByteToWideChar(std::uint32_t, std::string_view bytes, char16_t* out) {
+  // A leading run of ASCII, the whole of a number's word in practice, maps
+  // byte for unit.
   std::size_t written = 0;
-  for (std::size_t i = 0; i < bytes.size();) {
+  while (written < bytes.size() && (bytes[written] & 0x80) == 0) {
+    out[written] = static_cast<char16_t>(bytes[written]);
+    ++written;
+  }
+  for (std::size_t i = written; i < bytes.size();) {
     char32_t codePoint;
     const int length = DecodeUtf8(bytes, i, codePoint);
     if (length == 0) {
@@ -201,6 +208,10 @@ std::size_t MultiByteToWideChar(std::uint32_t, std::string_view bytes, char16_t*
 }
 
 std::string WideCharToMultiByte(std::uint32_t, std::u16string_view text) {
+  // Plain ASCII, as every dialogue text is, maps unit for unit.
+  if (std::all_of(text.begin(), text.end(), [](char16_t unit) { return unit < 0x80; })) {
+    return std::string(text.begin(), text.end());
+  }
   std::string bytes;
   bytes.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
