@@ -1,6 +1,7 @@
-/* Runs a command and appends its wall time in seconds and its peak resident
-   memory in KiB to a result file: "seconds kib". The shell sets up the
-   command's redirections, so only the command itself is measured. */
+/* Runs a command and appends to a result file its wall time, user and system
+   CPU time in seconds and its peak resident memory in KiB:
+   "wall user system kib". The shell sets up the command's redirections, so
+   only the command itself is measured. */
 #include <stdio.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -11,6 +12,10 @@ static double Now(void) {
   struct timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
   return (double)now.tv_sec + (double)now.tv_nsec / 1e9;
+}
+
+static double Seconds(struct timeval time) {
+  return (double)time.tv_sec + (double)time.tv_usec / 1e6;
 }
 
 int main(int argc, char** argv) {
@@ -31,7 +36,8 @@ int main(int argc, char** argv) {
   const double elapsed = Now() - start;
   FILE* result = fopen(argv[1], "a");
   if (result == NULL) return 2;
-  fprintf(result, "%.6f %ld\n", elapsed, usage.ru_maxrss);
+  fprintf(result, "%.6f %.6f %.6f %ld\n", elapsed, Seconds(usage.ru_utime),
+          Seconds(usage.ru_stime), usage.ru_maxrss);
   fclose(result);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }

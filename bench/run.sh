@@ -71,44 +71,50 @@ for ((repetition = 1; repetition <= repetitions; repetition++)); do
   done
 done
 
-# One line per contender: median, min and max seconds, and the largest peak RSS in KiB.
-summary() {
-  sort -g "$work/$1.times" | awk '
-    { seconds[NR] = $1; if ($2 > memory) memory = $2 }
-    END {
-      middle = int((NR + 1) / 2)
-      median = NR % 2 ? seconds[middle] : (seconds[middle] + seconds[middle + 1]) / 2
-      printf "%.3f %.3f %.3f %d\n", median, seconds[1], seconds[NR], memory
-    }'
+# Median, min and max of the numbers on standard input, one per line.
+statistics() {
+  sort -g | awk '{ v[NR] = $1 }
+    END { m = int((NR + 1) / 2); printf "%.3f %.3f %.3f\n", NR % 2 ? v[m] : (v[m] + v[m + 1]) / 2, v[1], v[NR] }'
 }
-declare -A median
-printf '\n%-16s %8s %8s %8s %10s\n' contender median min max 'peak KiB'
+column_of() { awk "{ print $2 }" "$work/$1.times"; }
+
+declare -A wall cpu
+echo
+printf '%-16s %8s %8s %8s | %8s %8s %8s | %9s\n' '' 'wall s' '' '' 'CPU s' '' '' 'peak'
+printf '%-16s %8s %8s %8s | %8s %8s %8s | %9s\n' contender median min max user+sys user sys KiB
 for name in "${names[@]}"; do
-  read -r med min max mem < <(summary "$name")
-  median[$name]=$med
-  printf '%-16s %8s %8s %8s %10s\n' "$name" "$med" "$min" "$max" "$mem"
+  read -r median min max < <(column_of "$name" '$1' | statistics)
+  read -r cpu_median _ < <(column_of "$name" '$2 + $3' | statistics)
+  read -r user _ < <(column_of "$name" '$2' | statistics)
+  read -r system _ < <(column_of "$name" '$3' | statistics)
+  peak=$(awk '$4 > peak { peak = $4 } END { print peak }' "$work/$name.times")
+  wall[$name]=$median
+  cpu[$name]=$cpu_median
+  printf '%-16s %8s %8s %8s | %8s %8s %8s | %9s\n' "$name" "$median" "$min" "$max" \
+    "$cpu_median" "$user" "$system" "$peak"
 done
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-report() { printf '%-38s %6s   %s\n' "$1" "$2" "$3"; }
+report() { printf '%-40s %6s   %s\n' "$1" "$2" "${3:-}"; }
 echo
-report 'prumer/floor, to a file' "$(ratio "${median[prumer-file]}" "${median[floor-file]}")" \
+report 'prumer/floor, to a file (wall)' "$(ratio "${wall[prumer-file]}" "${wall[floor-file]}")" \
   '(target <= 1.5)'
-report 'prumer to /dev/null / floor to a file' \
-  "$(ratio "${median[prumer-devnull]}" "${median[floor-file]}")" \
+report 'prumer/floor, to a file (CPU)' "$(ratio "${cpu[prumer-file]}" "${cpu[floor-file]}")"
+report 'prumer to /dev/null / floor (wall)' \
+  "$(ratio "${wall[prumer-devnull]}" "${wall[floor-file]}")" \
   '(a character device: one write per number)'
 for peer in mawk gawk datamash; do
-  [[ -n ${median[$peer]:-} ]] || continue
-  report "prumer/$peer, to a file" "$(ratio "${median[prumer-file]}" "${median[$peer]}")" \
+  [[ -n ${wall[$peer]:-} ]] || continue
+  report "prumer/$peer, to a file (wall)" "$(ratio "${wall[prumer-file]}" "${wall[$peer]}")" \
     '(target <= 0.5)'
-  report "floor/$peer" "$(ratio "${median[floor-file]}" "${median[$peer]}")" \
+  report "floor/$peer (wall)" "$(ratio "${wall[floor-file]}" "${wall[$peer]}")" \
     '(the least prumer/peer can be)'
 done
 
 : >"$work/idle.times"
 printf '0\n\n' | "$work/measure" "$work/idle.times" "$prumer" >/dev/null
-idle=$(cut -d' ' -f2 "$work/idle.times")
-peak=$(summary prumer-file | cut -d' ' -f4)
+idle=$(cut -d' ' -f4 "$work/idle.times")
+peak=$(awk '$4 > peak { peak = $4 } END { print peak }' "$work/prumer-file.times")
 budget=$((count * 4 / 1024 + 2048))
-printf '\npeak memory: %d KiB, idle %d KiB, above idle %d KiB = %.2f bytes per number (budget %d KiB)\n' \
+printf '\npeak memory: %d KiB, idle %d KiB: %d KiB above idle = %s bytes per number (budget %d KiB)\n' \
   "$peak" "$idle" "$((peak - idle))" "$(ratio "$(((peak - idle) * 1024))" "$count")" "$budget"
