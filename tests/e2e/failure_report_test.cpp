@@ -1,0 +1,188 @@
+// Runs that fail: the dialogue's text written so far, then exactly one report
+// on standard error naming the failed statement, and exit status 1.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "e2e/run_program.h"
+#include "e2e/target_platform.h"
+#include "e2e/worked_example.h"
+
+namespace e2e {
+namespace {
+
+const std::string InvalidNumericInput = "Invalid numeric input";
+
+// The offset written in `error` when it holds exactly one report of an
+// EInOutError with `message`, followed by its empty line.
+std::optional<std::string> ReportedOffset(const std::string& error, const std::string& message) {
+  const std::string head = "Exception EInOutError in module " + Target().moduleName + " at ";
+  const std::string tail = ".\r\n" + message + ".\r\n\r\n";
+  constexpr std::size_t OffsetDigits = 8;
+  if (error.size() != head.size() + OffsetDigits + tail.size() || !error.starts_with(head) ||
+      !error.ends_with(tail))
+    return std::nullopt;
+  const std::string offset = error.substr(head.size(), OffsetDigits);
+  const bool upperCaseHex = std::all_of(offset.begin(), offset.end(), [](char digit) {
+    return (digit >= '0' && digit <= '9') || (digit >= 'A' && digit <= 'F');
+  });
+  if (!upperCaseHex) return std::nullopt;
+  return offset;
+}
+
+::testing::AssertionResult IsReport(const std::string& error, const std::string& message) {
+  if (ReportedOffset(error, message)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << ::testing::PrintToString(error)
+                                       << " is not the report of \"" << message << "\"";
+}
+
+void ExpectFailure(const Outcome& outcome, const std::string& output, const std::string& message) {
+  EXPECT_EQ(outcome.output, output);
+  EXPECT_TRUE(IsReport(outcome.error, message));
+  EXPECT_EQ(outcome.ending, ExitedWith(1));
+}
+
+struct BadInputCase {
+  const char* name;
+  std::string input;
+  // Everything the dialogue wrote before the failed statement.
+  std::string output;
+
+  friend void PrintTo(const BadInputCase& which, std::ostream* out) { *out << which.name; }
+};
+
+class BadInput : public ::testing::TestWithParam<BadInputCase> {};
+
+TEST_P(BadInput, EndsTheDialogueWithAReport) {
+  ExpectFailure(RunToEnd(GetParam().input), GetParam().output, InvalidNumericInput);
+}
+
+const std::string BeforeCount = "Zadej pocet: ";
+const std::string BeforeNumbers = "Zadej pocet: Zadej cisla\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, BadInput,
+    ::testing::Values(
+        BadInputCase{"CountNotANumber", "abc\n", BeforeCount},
+        BadInputCase{"CountAboveRange", "2147483648\n1\n1\n\n", BeforeCount},
+        BadInputCase{"CountAfterByteOrderMark", "\xEF\xBB\xBF" "1\n1\n\n", BeforeCount},
+        BadInputCase{"NumberNotWhole", "3\n4\n1.5\n16\n\n", BeforeNumbers},
+        BadInputCase{"NumberBelowRange", "2\n4\n-2147483649\n\n", BeforeNumbers},
+        // The first 32 of the 33 digits are already out of range.
+        BadInputCase{"NumberOf33Digits", "1\n" + std::string(33, '1') + "\n\n", BeforeNumbers}),
+    [](const ::testing::TestParamInfo<BadInputCase>& info) { return info.param.name; });
+
+TEST(BrokenStream, OutputDeviceFull) {
+  const UniqueFd full = OpenOrThrow("/dev/full", O_WRONLY);
+  ExpectFailure(RunToEnd(WorkedExampleInput, {.output = Stream::Descriptor(full.Get())}), "",
+                Target().diskFullMessage);
+}
+
+TEST(BrokenStream, OutputClosed) {
+  ExpectFailure(RunToEnd(WorkedExampleInput, {.output = Stream::Closed()}), "", "I/O error 105");
+}
+
+TEST(BrokenStream, InputClosed) {
+  ExpectFailure(RunToEnd("", {.input = Stream::Closed()}), BeforeCount,
+                Target().closedInputMessage);
+}
+
+TEST(BrokenStream, InputDirectory) {
+  const UniqueFd directory = OpenOrThrow(".", O_RDONLY | O_DIRECTORY);
+  ExpectFailure(RunToEnd("", {.input = Stream::Descriptor(directory.Get())}), BeforeCount,
+                Target().directoryInputMessage);
+}
+
+TEST(BrokenStream, OutputReadOnlyDevice) {
+  const UniqueFd readOnly = OpenOrThrow("/dev/null", O_RDONLY);
+  ExpectFailure(RunToEnd(WorkedExampleInput, {.output = Stream::Descriptor(readOnly.Get())}), "",
+                Target().accessDeniedMessage);
+}
+
+// A file is written only at the end, so the whole dialogue runs and the last
+// write fails: lost output must not pass for success.
+TEST(BrokenStream, OutputReadOnlyFile) {
+  const TemporaryFile file;
+  const UniqueFd readOnly = file.Open(O_RDONLY);
+  ExpectFailure(RunToEnd(WorkedExampleInput, {.output = Stream::Descriptor(readOnly.Get())}), "",
+                Target().accessDeniedMessage);
+  EXPECT_EQ(file.Content(), "");
+}
+
+TEST(BrokenStream, OutputReaderGone) {
+  int ends[2];
+  ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+  close(ends[0]);
+  const UniqueFd writeEnd(ends[1]);
+  ExpectFailure(RunToEnd(WorkedExampleInput, {.output = Stream::Descriptor(writeEnd.Get())}), "",
+                Target().readerGoneMessage);
+}
+
+TEST(BrokenStream, MissingErrorStreamLosesOnlyTheReport) {
+  const Outcome outcome = RunToEnd("abc\n", {.error = Stream::Closed()});
+  EXPECT_EQ(outcome.output, BeforeCount);
+  EXPECT_EQ(outcome.ending, ExitedWith(1));
+}
+
+TEST(SharedOutputFile, DialogueTextStandsBeforeTheReport) {
+  const TemporaryFile file;
+  const UniqueFd output = file.Open(O_WRONLY | O_TRUNC);
+  const Outcome outcome = RunToEnd(
+      "3\n4\nabc\n",
+      {.output = Stream::Descriptor(output.Get()), .error = Stream::Descriptor(output.Get())});
+
+  EXPECT_EQ(outcome.ending, ExitedWith(1));
+  const std::string content = file.Content();
+  ASSERT_TRUE(content.starts_with(BeforeNumbers)) << ::testing::PrintToString(content);
+  EXPECT_TRUE(IsReport(content.substr(BeforeNumbers.size()), InvalidNumericInput));
+}
+
+// The source line addr2line gives for `offset` in `binary`, as "file:line".
+std::string SourceLineOf(const std::string& binary, const std::string& offset) {
+  const Outcome lookup = RunToEnd("", {}, {"addr2line", "-e", binary, "0x" + offset});
+  EXPECT_EQ(lookup.ending, ExitedWith(0)) << lookup.error;
+  // addr2line may append " (discriminator N)".
+  return lookup.output.substr(0, lookup.output.find_first_of(" \n"));
+}
+
+std::string LineOfFile(const std::string& path, int number) {
+  std::ifstream file(path);
+  std::string line;
+  for (int read = 0; read < number; ++read)
+    if (!std::getline(file, line)) return "";
+  const auto first = line.find_first_not_of(" \t");
+  return first == std::string::npos ? "" : line.substr(first);
+}
+
+TEST(FailureOffset, LeadsToTheFailedCheckInTheSource) {
+  if (RunsThroughLauncher()) GTEST_SKIP() << "the host's addr2line cannot read a launched binary";
+  const std::string binary = ProgramCommand().back();
+  const std::string inputs[] = {"abc\n", "3\n4\nabc\n"};
+
+  std::set<std::string> placesFound;
+  for (const std::string& input : inputs) {
+    SCOPED_TRACE(::testing::PrintToString(input));
+    const std::optional<std::string> offset =
+        ReportedOffset(RunToEnd(input).error, InvalidNumericInput);
+    ASSERT_TRUE(offset);
+
+    const std::string place = SourceLineOf(binary, *offset);
+    const std::size_t colon = place.rfind(':');
+    ASSERT_NE(colon, std::string::npos) << place;
+    const std::string path = place.substr(0, colon);
+    EXPECT_TRUE(path.ends_with("src/dialogue/averaging.cpp")) << place;
+    EXPECT_EQ(LineOfFile(path, std::stoi(place.substr(colon + 1))), "CheckIo();") << place;
+    placesFound.insert(place);
+  }
+  EXPECT_EQ(placesFound.size(), std::size(inputs)) << "two failed statements share one place";
+}
+
+}  // namespace
+}  // namespace e2e

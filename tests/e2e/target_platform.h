@@ -1,0 +1,46 @@
+// What the end-to-end expectations owe to the platform the program was built
+// for: its module name and the system error codes that broken descriptors
+// produce. PRUMER_TARGET selects the set ("linux" unless set to "windows").
+#pragma once
+
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+namespace e2e {
+
+struct TargetPlatform {
+  std::string moduleName;
+  // Messages of the failed reads and writes that the broken-descriptor runs meet.
+  std::string diskFullMessage;
+  std::string closedInputMessage;
+  std::string accessDeniedMessage;
+  std::string directoryInputMessage;
+  std::string readerGoneMessage;
+};
+
+inline const TargetPlatform& Target() {
+  static const TargetPlatform linuxTarget{.moduleName = "prumer",
+                                          .diskFullMessage = "I/O error 112",
+                                          .closedInputMessage = "I/O error 6",
+                                          .accessDeniedMessage = "File access denied",
+                                          .directoryInputMessage = "I/O error 1",
+                                          .readerGoneMessage = "I/O error 232"};
+  static const TargetPlatform windowsTarget{.moduleName = "prumer.exe",
+                                            .diskFullMessage = "I/O error 112",
+                                            .closedInputMessage = "I/O error 6",
+                                            .accessDeniedMessage = "File access denied",
+                                            .directoryInputMessage = "I/O error 1",
+                                            .readerGoneMessage = "I/O error 232"};
+  const char* target = std::getenv("PRUMER_TARGET");
+  return target != nullptr && std::string_view(target) == "windows" ? windowsTarget : linuxTarget;
+}
+
+// Under a launcher the binary is not the host's own, so its offsets cannot be
+// looked up with the host's tools.
+inline bool RunsThroughLauncher() {
+  const char* launcher = std::getenv("PRUMER_LAUNCHER");
+  return launcher != nullptr && *launcher != '\0';
+}
+
+}  // namespace e2e
