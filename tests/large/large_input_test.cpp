@@ -237,6 +237,8 @@ struct HugeSumCase {
   const char* meanText;
 };
 
+void PrintTo(const HugeSumCase& c, std::ostream* out) { *out << "mean " << c.meanText; }
+
 class HugeSumMean : public ::testing::TestWithParam<HugeSumCase> {};
 
 TEST_P(HugeSumMean, IsTheExactQuotientRoundedOnce) {
