@@ -24,6 +24,14 @@ void EndNormally() {
   prumer::CheckIo();
 }
 
+// Called from a handler. The system's last-chance handling sees the failure
+// first; when it takes the failure over (a debugger), the failure goes on
+// unhandled and no report is made.
+int ReportUnlessTakenOver(const prumer::Exception& failure) {
+  if (!prumer::platform::OfferToLastChanceFilter(failure.Location())) throw;
+  return prumer::ReportFailure(failure, prumer::StandardOutput);
+}
+
 }  // namespace
 
 int main() {
@@ -34,8 +42,8 @@ int main() {
     EndNormally();
     return 0;
   } catch (const prumer::Exception& failure) {
-    return prumer::ReportFailure(failure, prumer::StandardOutput);
+    return ReportUnlessTakenOver(failure);
   } catch (const std::bad_alloc&) {
-    return prumer::ReportFailure(prumer::EOutOfMemory(nullptr), prumer::StandardOutput);
+    return ReportUnlessTakenOver(prumer::EOutOfMemory(nullptr));
   }
 }

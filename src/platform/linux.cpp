@@ -263,4 +263,7 @@ std::u16string ExecutablePath() {
   return FromUtf8(std::string_view(path, static_cast<std::size_t>(length)));
 }
 
+// There is no last-chance handling to offer a failure to.
+bool OfferToLastChanceFilter(const void*) { return true; }
+
 }  // namespace prumer::platform

@@ -71,4 +71,9 @@ inline constexpr char16_t PathSeparator = u'/';
 #endif
 std::u16string ExecutablePath();
 
+// Offers a failure raised at `location` to the system's last-chance handling
+// first; true when the program is to report it, false when the system (a
+// debugger) takes it over.
+bool OfferToLastChanceFilter(const void* location);
+
 }  // namespace prumer::platform

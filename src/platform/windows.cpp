@@ -1,0 +1,166 @@
+// The platform layer on Windows: the system's own calls, its own error codes
+// and code pages.
+// Before <windows.h>, whose macros would otherwise rewrite its names.
+#include "platform/platform.h"
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#if defined(__x86_64__)
+#include <xmmintrin.h>
+#endif
+
+#include <utility>
+
+namespace prumer::platform {
+
+namespace {
+
+HANDLE ToSystem(Handle handle) { return reinterpret_cast<HANDLE>(handle); }
+
+const wchar_t* ToSystem(const char16_t* text) { return reinterpret_cast<const wchar_t*>(text); }
+
+class WindowsPlatform final : public Platform {
+ public:
+  Handle GetStdHandle(StandardStream stream) override {
+    DWORD which = STD_INPUT_HANDLE;
+    switch (stream) {
+      case StandardStream::Input: which = STD_INPUT_HANDLE; break;
+      case StandardStream::Output: which = STD_OUTPUT_HANDLE; break;
+      case StandardStream::Error: which = STD_ERROR_HANDLE; break;
+    }
+    return reinterpret_cast<Handle>(::GetStdHandle(which));
+  }
+
+  FileType GetFileType(Handle handle) override {
+    switch (::GetFileType(ToSystem(handle))) {
+      case FILE_TYPE_CHAR: return FileType::Character;
+      case FILE_TYPE_UNKNOWN: return FileType::Unknown;
+      default: return FileType::Other;
+    }
+  }
+
+  bool ReadFile(Handle handle, std::uint8_t* buffer, std::uint32_t size,
+                std::uint32_t& bytesRead) override {
+    DWORD read = 0;
+    const BOOL succeeded = ::ReadFile(ToSystem(handle), buffer, size, &read, nullptr);
+    if (!succeeded) lastError_ = static_cast<std::int32_t>(::GetLastError());
+    bytesRead = succeeded ? read : 0;
+    return succeeded != FALSE;
+  }
+
+  bool WriteFile(Handle handle, const std::uint8_t* data, std::uint32_t size,
+                 std::uint32_t& bytesWritten) override {
+    DWORD written = 0;
+    const BOOL succeeded = ::WriteFile(ToSystem(handle), data, size, &written, nullptr);
+    if (!succeeded) lastError_ = static_cast<std::int32_t>(::GetLastError());
+    bytesWritten = written;
+    return succeeded != FALSE;
+  }
+
+  std::int32_t GetLastError() override { return lastError_; }
+
+ private:
+  // Kept from the failed call itself: nothing the channel does in between
+  // may replace it.
+  std::int32_t lastError_ = 0;
+};
+
+WindowsPlatform systemPlatform;
+
+// Without it, the system's last-chance handling would start a debugger or
+// show a crash dialog for a failure nobody is there to see.
+LONG WINAPI HandleEveryFailure(EXCEPTION_POINTERS*) { return EXCEPTION_EXECUTE_HANDLER; }
+
+// A failure the program raised itself, as the system's exception records
+// describe one.
+constexpr DWORD ProgramFailureCode = 0xE0505246;
+
+std::u16string ModuleFileName(HMODULE module) {
+  std::u16string path(MAX_PATH, u'\0');
+  for (;;) {
+    const DWORD length = ::GetModuleFileNameW(
+        module, reinterpret_cast<wchar_t*>(path.data()), static_cast<DWORD>(path.size()));
+    if (length == 0) return {};
+    if (length < path.size()) {
+      path.resize(length);
+      return path;
+    }
+    // Cut to fit: a longer buffer holds all of it.
+    path.resize(path.size() * 2);
+  }
+}
+
+}  // namespace
+
+Platform& SystemPlatform() { return systemPlatform; }
+
+void PrepareProcess() {
+  ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+  ::SetUnhandledExceptionFilter(HandleEveryFailure);
+}
+
+void SetFloatingPointEnvironment() {
+  // x87: exception masks in bits 0-5 (invalid, denormal, zero-divide,
+  // overflow, underflow, precision), precision control 8-9 (3: 64 bits),
+  // rounding control 10-11 (0: to nearest).
+  constexpr unsigned short X87Fields = 0x0F3F;
+  constexpr unsigned short X87Setting = 0x0300 | 0x0002 | 0x0010 | 0x0020;
+  unsigned short control;
+  __asm__ volatile("fnstcw %0" : "=m"(control));
+  control = static_cast<unsigned short>((control & ~X87Fields) | X87Setting);
+  __asm__ volatile("fnclex\n\tfldcw %0" : : "m"(control));
+#if defined(__x86_64__)
+  // Doubles are computed in SSE here: the same masks, rounding to nearest.
+  constexpr unsigned SseFields = 0x7F80;
+  constexpr unsigned SseSetting = 0x0100 | 0x0800 | 0x1000;
+  _mm_setcsr((_mm_getcsr() & ~SseFields & ~0x3Fu) | SseSetting);
+#endif
+}
+
+std::uint32_t GetACP() { return ::GetACP(); }
+
+std::size_t MultiByteToWideChar(std::uint32_t codePage, std::string_view bytes, char16_t* out) {
+  if (bytes.empty()) return 0;
+  const int length = static_cast<int>(bytes.size());
+  const int written = ::MultiByteToWideChar(codePage, 0, bytes.data(), length,
+                                            reinterpret_cast<wchar_t*>(out), length);
+  return static_cast<std::size_t>(written);
+}
+
+std::string WideCharToMultiByte(std::uint32_t codePage, std::u16string_view text) {
+  if (text.empty()) return {};
+  const int length = static_cast<int>(text.size());
+  const int size =
+      ::WideCharToMultiByte(codePage, 0, ToSystem(text.data()), length, nullptr, 0, nullptr, nullptr);
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  ::WideCharToMultiByte(codePage, 0, ToSystem(text.data()), length, bytes.data(), size, nullptr,
+                        nullptr);
+  return bytes;
+}
+
+std::optional<Module> ModuleOf(const void* address) {
+  MEMORY_BASIC_INFORMATION region;
+  if (::VirtualQuery(address, &region, sizeof region) == 0 || region.State != MEM_COMMIT) {
+    return std::nullopt;
+  }
+  const auto base = static_cast<HMODULE>(region.AllocationBase);
+  std::u16string path = ModuleFileName(base);
+  if (path.empty()) return std::nullopt;
+  return Module{std::move(path), reinterpret_cast<std::uintptr_t>(base)};
+}
+
+std::u16string ExecutablePath() { return ModuleFileName(nullptr); }
+
+bool OfferToLastChanceFilter(const void* location) {
+  EXCEPTION_RECORD record{};
+  record.ExceptionCode = ProgramFailureCode;
+  record.ExceptionFlags = EXCEPTION_NONCONTINUABLE;
+  record.ExceptionAddress = const_cast<void*>(location);
+  CONTEXT context{};
+  ::RtlCaptureContext(&context);
+  EXCEPTION_POINTERS failure{&record, &context};
+  return ::UnhandledExceptionFilter(&failure) != EXCEPTION_CONTINUE_SEARCH;
+}
+
+}  // namespace prumer::platform
