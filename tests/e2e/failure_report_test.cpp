@@ -86,7 +86,8 @@ TEST(BrokenStream, OutputDeviceFull) {
 }
 
 TEST(BrokenStream, OutputClosed) {
-  ExpectFailure(RunToEnd(WorkedExampleInput, {.output = Stream::Closed()}), "", "I/O error 105");
+  ExpectFailure(RunToEnd(WorkedExampleInput, {.output = Stream::Closed()}),
+                "", Target().closedOutputMessage);
 }
 
 TEST(BrokenStream, InputClosed) {

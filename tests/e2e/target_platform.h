@@ -13,6 +13,7 @@ struct TargetPlatform {
   std::string moduleName;
   // Messages of the failed reads and writes that the broken-descriptor runs meet.
   std::string diskFullMessage;
+  std::string closedOutputMessage;
   std::string closedInputMessage;
   std::string accessDeniedMessage;
   std::string directoryInputMessage;
@@ -22,16 +23,21 @@ struct TargetPlatform {
 inline const TargetPlatform& Target() {
   static const TargetPlatform linuxTarget{.moduleName = "prumer",
                                           .diskFullMessage = "I/O error 112",
+                                          .closedOutputMessage = "I/O error 105",
                                           .closedInputMessage = "I/O error 6",
                                           .accessDeniedMessage = "File access denied",
                                           .directoryInputMessage = "I/O error 1",
                                           .readerGoneMessage = "I/O error 232"};
+  // As Wine gives them: a closed descriptor becomes a handle whose use
+  // fails, and a descriptor opened for reading only an invalid handle for
+  // writing.
   static const TargetPlatform windowsTarget{.moduleName = "prumer.exe",
                                             .diskFullMessage = "I/O error 112",
-                                            .closedInputMessage = "I/O error 6",
-                                            .accessDeniedMessage = "File access denied",
+                                            .closedOutputMessage = "I/O error 6",
+                                            .closedInputMessage = "I/O error 1",
+                                            .accessDeniedMessage = "I/O error 6",
                                             .directoryInputMessage = "I/O error 1",
-                                            .readerGoneMessage = "I/O error 232"};
+                                            .readerGoneMessage = "I/O error 233"};
   const char* target = std::getenv("PRUMER_TARGET");
   return target != nullptr && std::string_view(target) == "windows" ? windowsTarget : linuxTarget;
 }
