@@ -4,7 +4,7 @@
 
 namespace prumer {
 
-thread_local std::int32_t IoErrorCode = 0;
+thread_local constinit std::int32_t IoErrorCode = 0;
 
 std::u16string IoErrorMessage(std::int32_t code) {
   switch (code) {

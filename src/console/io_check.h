@@ -8,8 +8,9 @@
 namespace prumer {
 
 // 0 when no failure is pending. Console operations set it and go on; only
-// CheckIo clears it.
-extern thread_local std::int32_t IoErrorCode;
+// CheckIo clears it. constinit spares other units the TLS wrapper call, which
+// GCC's undefined-behaviour sanitizer misreports as a null load.
+extern thread_local constinit std::int32_t IoErrorCode;
 
 inline constexpr std::int32_t CodeInvalidNumericInput = 106;
 inline constexpr std::int32_t CodeInputNotOpen = 104;
