@@ -3,9 +3,12 @@
 // block written.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/console_input.h"
@@ -29,11 +32,20 @@ class FakePlatform final : public platform::Platform {
   bool outputHandleValid = true;
   // Codes for the next writes of standard output (0: the write succeeds).
   std::deque<std::int32_t> writeErrors;
+  // A successful write reports at most this many bytes written.
+  std::uint32_t reportedWriteLimit = std::numeric_limits<std::uint32_t>::max();
 
   // Record.
   int readCalls = 0;
+  // Per read call: the size asked for and the bytes delivered (0 when it failed).
+  std::vector<std::uint32_t> readRequests;
+  std::vector<std::uint32_t> bytesDelivered;
+  // Calls of WriteFile on standard output, failed ones included.
+  int outputWriteCalls = 0;
   std::vector<std::string> outputWrites;
   std::vector<std::string> errorWrites;
+  // Every successful write of either stream, in the order made.
+  std::vector<std::pair<platform::Handle, std::string>> writeLog;
 
   void ScriptInput(const std::string& bytes, std::size_t blockSize = InputBlockSize) {
     for (std::size_t i = 0; i < bytes.size(); i += blockSize) {
@@ -66,6 +78,8 @@ class FakePlatform final : public platform::Platform {
   bool ReadFile(platform::Handle, std::uint8_t* buffer, std::uint32_t size,
                 std::uint32_t& bytesRead) override {
     ++readCalls;
+    readRequests.push_back(size);
+    bytesDelivered.push_back(0);
     bytesRead = 0;
     if (reads.empty()) return true;
     Read next = reads.front();
@@ -80,6 +94,7 @@ class FakePlatform final : public platform::Platform {
     }
     next.bytes.copy(reinterpret_cast<char*>(buffer), next.bytes.size());
     bytesRead = static_cast<std::uint32_t>(next.bytes.size());
+    bytesDelivered.back() = bytesRead;
     return true;
   }
 
@@ -88,9 +103,11 @@ class FakePlatform final : public platform::Platform {
     const std::string block(reinterpret_cast<const char*>(data), size);
     if (handle == 2) {
       errorWrites.push_back(block);
+      writeLog.emplace_back(handle, block);
       bytesWritten = size;
       return true;
     }
+    ++outputWriteCalls;
     if (!writeErrors.empty()) {
       const std::int32_t error = writeErrors.front();
       writeErrors.pop_front();
@@ -101,7 +118,8 @@ class FakePlatform final : public platform::Platform {
       }
     }
     outputWrites.push_back(block);
-    bytesWritten = size;
+    writeLog.emplace_back(handle, block);
+    bytesWritten = std::min(size, reportedWriteLimit);
     return true;
   }
 

@@ -53,6 +53,17 @@ INSTANTIATE_TEST_SUITE_P(Forms, ParseIntegerTest, testing::Values(
     ParseCase{u"$-1", false, 0},
     ParseCase{u"0x$1", false, 0},
     ParseCase{u"$G", false, 0},
+    ParseCase{u"\t5", false, 0},
+    ParseCase{u"+ 5", false, 0},
+    ParseCase{u" -5", true, -5},
+    ParseCase{u"$0", true, 0},
+    ParseCase{u"-$0", true, 0},
+    ParseCase{u"0x0", true, 0},
+    ParseCase{u"$ffffffff", true, -1},
+    ParseCase{u"0X", false, 0},
+    ParseCase{u"-x", false, 0},
+    ParseCase{u"1-", false, 0},
+    ParseCase{u"0b1", false, 0},
     ParseCase{u"\uFF11", false, 0},
     ParseCase{u"\uFEFF1", false, 0}));
 
@@ -71,7 +82,36 @@ INSTANTIATE_TEST_SUITE_P(Range, ParseIntegerTest, testing::Values(
     ParseCase{u"-$80000000", true, INT32_MIN},
     ParseCase{u"$7FFFFFFF", true, 2147483647},
     ParseCase{u"-0x1", true, -1},
+    ParseCase{u"-02147483648", true, INT32_MIN},
+    ParseCase{u"21474836470", false, 0},
+    ParseCase{u"4294967296", false, 0},
+    ParseCase{u"$0FFFFFFFF", true, -1},
+    ParseCase{u"$FFFFFFFFF", false, 0},
+    ParseCase{u"0x00000000000000000000000000000000001", true, 1},
     ParseCase{u"111111111111111111111111111111111", false, 0}));
+
+struct PositionCase {
+  std::u16string_view text;
+  std::size_t position;
+};
+
+class ParseIntegerPositionTest : public testing::TestWithParam<PositionCase> {};
+
+TEST_P(ParseIntegerPositionTest, ReportsWhereConversionStopped) {
+  EXPECT_EQ(ParseInteger(GetParam().text).errorPosition, GetParam().position);
+}
+
+// 1-based; one past the end when the text ends too early.
+INSTANTIATE_TEST_SUITE_P(Positions, ParseIntegerPositionTest, testing::Values(
+    PositionCase{u"12abc", 3},
+    PositionCase{u"1.5", 2},
+    PositionCase{u"--5", 2},
+    PositionCase{u"$G", 2},
+    PositionCase{u"  x", 4},
+    PositionCase{u"", 1},
+    PositionCase{u"+", 2},
+    PositionCase{u"0x", 3},
+    PositionCase{u"7", 0}));
 
 }  // namespace
 }  // namespace prumer

@@ -1,0 +1,252 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "console/console_input.h"
+#include "console/console_output.h"
+#include "console/failure.h"
+#include "console/failure_report.h"
+#include "console/io_check.h"
+#include "dialogue/averaging.h"
+#include "fake_platform.h"
+
+namespace prumer {
+namespace {
+
+using Blocks = std::vector<std::string>;
+
+// Runs the dialogue on the program's own channels, pointed at a fake for the
+// test's length.
+class DialogueTest : public ::testing::Test {
+ protected:
+  testing::FakePlatform system;
+
+  void SetUp() override {
+    savedInput_ = StandardInput;
+    savedOutput_ = StandardOutput;
+    StandardInput = ConsoleInput{&system};
+    StandardOutput = ConsoleOutput{&system};
+    Numbers = NumberVector{};
+    Mean = 0.0;
+    IoErrorCode = 0;
+  }
+
+  void TearDown() override {
+    StandardInput = savedInput_;
+    StandardOutput = savedOutput_;
+    Numbers = NumberVector{};
+    Mean = 0.0;
+    IoErrorCode = 0;
+  }
+
+  // Runs the dialogue to its end or its failure, then writes out what is
+  // left; returns the code of the failure, 0 for a normal end.
+  std::int32_t Run() {
+    std::int32_t failureCode = 0;
+    try {
+      RunDialogue();
+    } catch (const EInOutError& failure) {
+      failureCode = failure.ErrorCode();
+    }
+    CloseOutput(StandardOutput);
+    return failureCode;
+  }
+
+ private:
+  ConsoleInput savedInput_{nullptr};
+  ConsoleOutput savedOutput_{nullptr};
+};
+
+constexpr const char* Prompt = "Zadej pocet: ";
+constexpr const char* Header = "Zadej pocet: Zadej cisla\r\n";
+
+struct DialogueCase {
+  const char* name;
+  std::string input;
+  std::string listing;
+  const char* mean;
+};
+
+void PrintTo(const DialogueCase& c, std::ostream* os) { *os << c.name; }
+
+class DialogueRunTest : public DialogueTest,
+                        public ::testing::WithParamInterface<DialogueCase> {};
+
+TEST_P(DialogueRunTest, WritesTheListingAndTheMean) {
+  const DialogueCase& c = GetParam();
+  system.ScriptInput(c.input);
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(system.Output(), std::string(Header) + "Vektor\r\n" + c.listing + "\r\nPrumer je: " +
+                                 c.mean + "\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, DialogueRunTest,
+    ::testing::Values(
+        DialogueCase{"WorkedExample", "3\n4\n8\n16\n\n", "4, 8, 16, ", "  9.33"},
+        DialogueCase{"CrLfLines", "3\r\n4\r\n8\r\n16\r\n\r\n", "4, 8, 16, ", "  9.33"},
+        DialogueCase{"CountZero", "0\n\n", "", "  0.00"},
+        DialogueCase{"NegativeCount", "-5\n1\n2\n", "", "  0.00"},
+        DialogueCase{"OneNegative", "1\n-7\n\n", "-7, ", " -7.00"},
+        DialogueCase{"Thirds", "3\n1\n2\n2\n\n", "1, 2, 2, ", "  1.67"},
+        DialogueCase{"NegativeThirds", "3\n-1\n-2\n-2\n\n", "-1, -2, -2, ", " -1.67"},
+        DialogueCase{"WiderThanTheField", "2\n2147483647\n1\n\n", "2147483647, 1, ",
+                     "1073741824.00"},
+        DialogueCase{"LargestTwice", "2\n2147483647\n2147483647\n\n",
+                     "2147483647, 2147483647, ", "2147483647.00"},
+        DialogueCase{"SmallestTwice", "2\n-2147483648\n-2147483648\n\n",
+                     "-2147483648, -2147483648, ", "-2147483648.00"},
+        DialogueCase{"CountLineHoldsMoreNumbers", "3 1 2 3\n4\n5\n6\n\n", "4, 5, 6, ", "  5.00"},
+        DialogueCase{"NumberLineHoldsAWord", "2\n12 abc\n3\n\n", "12, 3, ", "  7.50"},
+        DialogueCase{"BlankLinesBeforeNumbers", "\n2\n\n \t\n5\n\n7\n\n", "5, 7, ", "  6.00"},
+        DialogueCase{"Hexadecimal", "x2\n$10\n0X1F\n\n", "16, 31, ", " 23.50"},
+        DialogueCase{"EmptyInput", "", "", "  0.00"},
+        DialogueCase{"InputEndsEarly", "4\n1\n2\n", "1, 2, 0, 0, ", "  0.75"},
+        DialogueCase{"EndMarkEndsEarly", "3\n6\n\x1a" "7\n8\n", "6, 0, 0, ", "  2.00"},
+        DialogueCase{"ThreeFortieths", "40\n3\n", "3, " + [] {
+                       std::string zeros;
+                       for (int i = 1; i < 40; ++i) zeros += "0, ";
+                       return zeros;
+                     }(), "  0.08"}),
+    [](const ::testing::TestParamInfo<DialogueCase>& info) { return info.param.name; });
+
+TEST_F(DialogueTest, CharacterDeviceGetsEachStatementAtItsEnd) {
+  system.outputType = platform::FileType::Character;
+  system.ScriptInput("3\n4\n8\n16\n\n");
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(system.outputWrites, (Blocks{Prompt, "Zadej cisla\r\n", "Vektor\r\n", "4, ", "8, ",
+                                         "16, ", "\r\n", "Prumer je:   9.33\r\n"}));
+}
+
+TEST_F(DialogueTest, OtherOutputGetsEverythingAtTheEnd) {
+  system.ScriptInput("3\n4\n8\n16\n\n");
+  RunDialogue();
+  EXPECT_TRUE(system.outputWrites.empty());
+  CloseOutput(StandardOutput);
+  EXPECT_EQ(system.outputWrites.size(), 1u);
+}
+
+TEST_F(DialogueTest, FinalWaitTakesExactlyOneLine) {
+  system.ScriptInput("1\n5\nignored\n9\n");
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(ReadInteger(StandardInput), 9);
+}
+
+TEST_F(DialogueTest, CountZeroLeavesTheNextLineToTheFinalWait) {
+  system.ScriptInput("0\n5\n7\n");
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(ReadInteger(StandardInput), 7);
+}
+
+TEST_F(DialogueTest, BadNumberMidListStopsBeforeTheListing) {
+  system.ScriptInput("3\n4\n1.5 x\n16\n\n");
+  EXPECT_EQ(Run(), CodeInvalidNumericInput);
+  EXPECT_EQ(system.Output(), Header);
+  EXPECT_EQ(Numbers.slots[0], 4);
+  // Only the bad number's line was discarded.
+  EXPECT_EQ(ReadInteger(StandardInput), 16);
+}
+
+TEST_F(DialogueTest, UnreadableCountStopsAfterThePrompt) {
+  system.ScriptInput("abc\n3\n");
+  EXPECT_EQ(Run(), CodeInvalidNumericInput);
+  EXPECT_EQ(system.Output(), Prompt);
+  EXPECT_EQ(ReadInteger(StandardInput), 3);
+}
+
+TEST_F(DialogueTest, FailedReadOfTheCountIsRaised) {
+  system.reads.push_back({"", 6});
+  EXPECT_EQ(Run(), 6);
+  EXPECT_EQ(system.Output(), Prompt);
+}
+
+TEST_F(DialogueTest, MissingOutputFailsTheFirstStatement) {
+  system.outputHandleValid = false;
+  system.ScriptInput("1\n1\n\n");
+  EXPECT_EQ(Run(), CodeOutputNotOpen);
+  EXPECT_EQ(system.readCalls, 0);
+}
+
+TEST_F(DialogueTest, FailedPromptFlushOnCharacterDevice) {
+  system.outputType = platform::FileType::Character;
+  system.writeErrors = {112};
+  system.ScriptInput("1\n1\n\n");
+  EXPECT_EQ(Run(), 112);
+  EXPECT_EQ(system.readCalls, 0);
+  EXPECT_TRUE(system.outputWrites.empty());
+}
+
+TEST_F(DialogueTest, CountAboveCapacityListsEveryNumberRead) {
+  // More numbers than one chunk beyond the slots holds.
+  constexpr std::int32_t count = 16500;
+  std::string input = std::to_string(count) + "\n";
+  std::string listing;
+  for (std::int32_t i = 1; i <= count; ++i) {
+    input += std::to_string(i) + "\n";
+    listing += std::to_string(i) + ", ";
+  }
+  system.ScriptInput(input + "\n");
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(system.Output(),
+            std::string(Header) + "Vektor\r\n" + listing + "\r\nPrumer je: 8250.50\r\n");
+  EXPECT_EQ(Numbers.chunks.size(), 2u);
+}
+
+TEST_F(DialogueTest, CountAboveCapacityOnShortInputListsZeros) {
+  system.ScriptInput("150\n7\n");
+  EXPECT_EQ(Run(), 0);
+  std::string listing = "7, ";
+  for (int i = 1; i < 150; ++i) listing += "0, ";
+  EXPECT_EQ(system.Output(),
+            std::string(Header) + "Vektor\r\n" + listing + "\r\nPrumer je:   0.05\r\n");
+  EXPECT_TRUE(Numbers.chunks.empty());
+}
+
+TEST_F(DialogueTest, HugeCountOnEmptyInputEndsAtTheFailingWrite) {
+  system.ScriptInput("2000000000\n");
+  system.writeErrors = {0, 0, 112};
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(Run(), 112);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_EQ(system.outputWriteCalls, 3);
+  EXPECT_TRUE(Numbers.chunks.empty());
+  EXPECT_LE(Numbers.stored, 1);
+}
+
+TEST_F(DialogueTest, HugeCountStoresOnlyTheNumbersGiven) {
+  std::string input = "2000000000\n";
+  for (int i = 0; i < 150; ++i) input += "1\n";
+  system.ScriptInput(input);
+  system.writeErrors = {0, 0, 112};
+  EXPECT_EQ(Run(), 112);
+  EXPECT_EQ(Numbers.chunks.size(), 1u);
+  EXPECT_LE(Numbers.stored, 151);
+}
+
+TEST_F(DialogueTest, UnreadableCountIsReportedAfterThePrompt) {
+  system.ScriptInput("abc\n");
+  int status = 0;
+  try {
+    RunDialogue();
+  } catch (const Exception& failure) {
+    status = ReportFailure(failure, StandardOutput);
+  }
+  EXPECT_EQ(status, 1);
+  ASSERT_EQ(system.writeLog.size(), 3u);
+  EXPECT_EQ(system.writeLog[0].second, Prompt);
+  const std::string& report = system.writeLog[1].second;
+#if defined(_WIN32)
+  const std::string head = "Exception EInOutError in module unit_tests.exe at ";
+#else
+  const std::string head = "Exception EInOutError in module unit_tests at ";
+#endif
+  const std::string tail = ".\r\nInvalid numeric input.\r\n";
+  EXPECT_TRUE(report.starts_with(head) && report.ends_with(tail)) << report;
+  EXPECT_EQ(report.size(), head.size() + 8 + tail.size());
+  EXPECT_EQ(system.writeLog[2].second, "\r\n");
+}
+
+}  // namespace
+}  // namespace prumer

@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#if defined(__linux__)
+#include <dlfcn.h>
+#endif
+
+#include "console/console_output.h"
+#include "console/failure.h"
+#include "console/failure_report.h"
+#include "console/io_check.h"
+#include "fake_platform.h"
+
+namespace prumer {
+namespace {
+
+using testing::FakeChannels;
+using WriteLog = std::vector<std::pair<platform::Handle, std::string>>;
+
+constexpr platform::Handle StandardOutputHandle = 1;
+constexpr platform::Handle StandardErrorHandle = 2;
+
+std::string Narrow(std::u16string_view text) {
+  return platform::WideCharToMultiByte(platform::CP_OEMCP, text);
+}
+
+EInOutError FailureOfCode(std::int32_t code) {
+  IoErrorCode = code;
+  try {
+    CheckIo();
+  } catch (const EInOutError& failure) {
+    return failure;
+  }
+  ADD_FAILURE() << "CheckIo raised nothing";
+  return EInOutError(u"", 0, nullptr);
+}
+
+std::string Hex8(std::uintptr_t value) {
+  std::string text(8, '0');
+  for (std::size_t i = 8; i-- > 0 && value != 0; value >>= 4) {
+    text[i] = "0123456789ABCDEF"[value & 15];
+  }
+  return text;
+}
+
+#if defined(_WIN32)
+constexpr std::u16string_view TestProgram = u"unit_tests.exe";
+constexpr const char* TestProgramName = "unit_tests.exe";
+#else
+constexpr std::u16string_view TestProgram = u"unit_tests";
+constexpr const char* TestProgramName = "unit_tests";
+#endif
+
+bool IsHex8(std::string_view text) {
+  return text.size() == 8 && text.find_first_not_of("0123456789ABCDEF") == std::string_view::npos;
+}
+
+// Whether a report reads head, 8 upper-case hex digits, then tail.
+bool IsReport(const std::string& report, std::string_view head, std::string_view tail) {
+  return report.size() == head.size() + 8 + tail.size() && report.starts_with(head) &&
+         report.ends_with(tail) && IsHex8(std::string_view(report).substr(head.size(), 8));
+}
+
+struct MessageCase {
+  const char* name;
+  std::u16string message;
+  const char* secondLine;
+};
+
+void PrintTo(const MessageCase& c, std::ostream* os) { *os << c.name; }
+
+class ReportMessageTest : public ::testing::TestWithParam<MessageCase> {};
+
+TEST_P(ReportMessageTest, EndsTheMessageWithOneFullStop) {
+  const EInOutError failure(GetParam().message, 106, nullptr);
+  EXPECT_EQ(Narrow(ComposeReport(failure, u"prumer", 0x1A2B)),
+            std::string("Exception EInOutError in module prumer at 00001A2B.\r\n") +
+                GetParam().secondLine + "\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, ReportMessageTest,
+    ::testing::Values(
+        MessageCase{"Plain", u"Invalid numeric input", "Invalid numeric input."},
+        MessageCase{"Empty", u"", ""},
+        MessageCase{"AlreadyEndsInFullStop", u"Done.", "Done."},
+        MessageCase{"OnlyFullStops", u"...", "..."},
+        MessageCase{"FullStopInside", u"a.b", "a.b."},
+        MessageCase{"CutAtNul", std::u16string(u"abc\0def", 7), "abc."},
+        MessageCase{"CutAfterFullStop", std::u16string(u"abc.\0def", 8), "abc."},
+        MessageCase{"NulFirst", std::u16string(u"\0abc", 4), ""}),
+    [](const ::testing::TestParamInfo<MessageCase>& info) { return info.param.name; });
+
+#if !defined(_WIN32)
+TEST(ComposeReportTest, NonAsciiMessageIsWrittenInUtf8) {
+  EXPECT_EQ(Narrow(ComposeReport(EInOutError(u"\u010Dau", 1, nullptr), u"prumer", 0)),
+            "Exception EInOutError in module prumer at 00000000.\r\n\xC4\x8D" "au.\r\n");
+}
+#endif
+
+struct OffsetCase {
+  std::uintptr_t offset;
+  const char* text;
+};
+
+void PrintTo(const OffsetCase& c, std::ostream* os) { *os << c.text; }
+
+class ReportOffsetTest : public ::testing::TestWithParam<OffsetCase> {};
+
+TEST_P(ReportOffsetTest, WritesEightUpperCaseHexDigits) {
+  const EInOutError failure(u"m", 1, nullptr);
+  EXPECT_EQ(Narrow(ComposeReport(failure, u"prumer", GetParam().offset)),
+            std::string("Exception EInOutError in module prumer at ") + GetParam().text +
+                ".\r\nm.\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Offsets, ReportOffsetTest,
+                         ::testing::Values(OffsetCase{0, "00000000"},
+                                           OffsetCase{0xABC, "00000ABC"},
+                                           OffsetCase{0x1A2B3C4D, "1A2B3C4D"},
+                                           OffsetCase{0xDEADBEEF, "DEADBEEF"},
+                                           OffsetCase{0xFFFFFFFF, "FFFFFFFF"}));
+
+TEST(ComposeReportTest, NamesTheFailuresOwnClass) {
+  EXPECT_EQ(Narrow(ComposeReport(EOutOfMemory(nullptr), u"prumer", 16)),
+            "Exception EOutOfMemory in module prumer at 00000010.\r\nOut of memory.\r\n");
+  EXPECT_EQ(Narrow(ComposeReport(Exception(u"x", nullptr), u"a.exe", 16)),
+            "Exception Exception in module a.exe at 00000010.\r\nx.\r\n");
+}
+
+TEST(ComposeReportTest, HoldsAtMost1024Characters) {
+  const EInOutError failure(std::u16string(2000, u'x'), 1, nullptr);
+  const std::u16string report = ComposeReport(failure, u"prumer", 0);
+  const std::u16string header = u"Exception EInOutError in module prumer at 00000000.\r\n";
+  EXPECT_EQ(report.size(), ReportCapacity);
+  EXPECT_TRUE(report == header + std::u16string(ReportCapacity - header.size(), u'x'));
+
+  // One character short of the cap: nothing is dropped.
+  const std::size_t fits = ReportCapacity - header.size() - 3;
+  const std::u16string whole =
+      ComposeReport(EInOutError(std::u16string(fits, u'y'), 1, nullptr), u"prumer", 0);
+  EXPECT_TRUE(whole == header + std::u16string(fits, u'y') + u".\r\n");
+}
+
+TEST(LocateFailureTest, PlaceInTheExecutableIsCountedFromItsLoadBase) {
+  const EInOutError failure = FailureOfCode(106);
+  const FailurePlace place = LocateFailure(failure.Location());
+  EXPECT_TRUE(place.moduleName == TestProgram);
+#if defined(__linux__)
+  Dl_info info{};
+  ASSERT_NE(dladdr(failure.Location(), &info), 0);
+  EXPECT_EQ(place.offset, reinterpret_cast<std::uintptr_t>(failure.Location()) -
+                              reinterpret_cast<std::uintptr_t>(info.dli_fbase));
+#endif
+}
+
+TEST(LocateFailureTest, PlaceInNoModuleFallsBackToTheExecutable) {
+  EXPECT_TRUE(LocateFailure(nullptr).moduleName == TestProgram);
+  EXPECT_EQ(LocateFailure(nullptr).offset, 0u);
+  const auto heap = std::make_unique<int>(0);
+  const FailurePlace place = LocateFailure(heap.get());
+  EXPECT_TRUE(place.moduleName == TestProgram);
+  EXPECT_EQ(place.offset, reinterpret_cast<std::uintptr_t>(heap.get()) - 4096);
+}
+
+class ReportFailureTest : public ::testing::Test {
+ protected:
+  FakeChannels c;
+};
+
+TEST_F(ReportFailureTest, WritesBufferedOutputThenTheReportThenALineEnd) {
+  WriteText(c.output, u"Zadej pocet: ");
+  const EInOutError failure = FailureOfCode(106);
+  const std::string offset = Hex8(LocateFailure(failure.Location()).offset);
+
+  EXPECT_EQ(ReportFailure(failure, c.output), 1);
+  EXPECT_EQ(c.system.writeLog,
+            (WriteLog{{StandardOutputHandle, "Zadej pocet: "},
+                      {StandardErrorHandle, std::string("Exception EInOutError in module ") +
+                                                TestProgramName + " at " + offset + ".\r\nInvalid numeric input.\r\n"},
+                      {StandardErrorHandle, "\r\n"}}));
+  EXPECT_TRUE(IsHex8(offset));
+  EXPECT_EQ(IoErrorCode, 0);
+}
+
+TEST_F(ReportFailureTest, CharacterDeviceGetsItsBufferedOutputFirstToo) {
+  c.system.outputType = platform::FileType::Character;
+  WriteInteger(c.output, 12);
+  ReportFailure(FailureOfCode(109), c.output);
+  ASSERT_EQ(c.system.writeLog.size(), 3u);
+  EXPECT_EQ(c.system.writeLog[0], (std::pair<platform::Handle, std::string>{1, "12"}));
+  EXPECT_TRUE(c.system.writeLog[1].second.ends_with(".\r\nI/O error 109.\r\n"));
+}
+
+TEST_F(ReportFailureTest, NeverOpenedOutputWritesNothingButTheReport) {
+  c.system.outputHandleValid = false;
+  EXPECT_EQ(ReportFailure(EOutOfMemory(nullptr), c.output), 1);
+  EXPECT_EQ(c.system.outputWriteCalls, 0);
+  EXPECT_EQ(c.system.errorWrites,
+            (std::vector<std::string>{
+                std::string("Exception EOutOfMemory in module ") + TestProgramName +
+                    " at 00000000.\r\nOut of memory.\r\n",
+                "\r\n"}));
+}
+
+TEST_F(ReportFailureTest, FailedWriteOfBufferedOutputIsReportedInstead) {
+  c.system.writeErrors = {112};
+  WriteText(c.output, u"Zadej pocet: Zadej cisla\r\n");
+  EXPECT_EQ(ReportFailure(FailureOfCode(106), c.output), 1);
+  EXPECT_TRUE(c.system.outputWrites.empty());
+  ASSERT_EQ(c.system.errorWrites.size(), 2u);
+  EXPECT_TRUE(IsReport(c.system.errorWrites[0],
+                       std::string("Exception EInOutError in module ") + TestProgramName + " at ",
+                       ".\r\nI/O error 112.\r\n"));
+  EXPECT_EQ(c.system.errorWrites[1], "\r\n");
+  EXPECT_EQ(IoErrorCode, 0);
+}
+
+}  // namespace
+}  // namespace prumer

@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/console_input.h"
+#include "console/console_output.h"
+#include "console/failure.h"
+#include "console/io_check.h"
+#include "fake_platform.h"
+
+namespace prumer {
+namespace {
+
+using testing::FakeChannels;
+
+// The failure CheckIo raises for the pending code; fails the test when it
+// raises none.
+EInOutError RaisedFailure() {
+  try {
+    CheckIo();
+  } catch (const EInOutError& failure) {
+    return failure;
+  }
+  ADD_FAILURE() << "CheckIo raised nothing";
+  return EInOutError(u"", 0, nullptr);
+}
+
+TEST(CheckIoTest, NoPendingCodeDoesNothingHoweverOften) {
+  IoErrorCode = 0;
+  for (int i = 0; i < 1000; ++i) ASSERT_NO_THROW(CheckIo());
+  EXPECT_EQ(IoErrorCode, 0);
+}
+
+struct MessageCase {
+  std::int32_t code;
+  std::u16string_view message;
+};
+
+void PrintTo(const MessageCase& c, std::ostream* os) { *os << c.code; }
+
+class CheckIoMessageTest : public ::testing::TestWithParam<MessageCase> {};
+
+TEST_P(CheckIoMessageTest, RaisesWithTheCodeAndItsMessage) {
+  IoErrorCode = GetParam().code;
+  const EInOutError failure = RaisedFailure();
+  EXPECT_EQ(IoErrorCode, 0);
+  EXPECT_EQ(failure.ErrorCode(), GetParam().code);
+  EXPECT_TRUE(failure.Message() == GetParam().message);
+  EXPECT_TRUE(failure.ClassName() == u"EInOutError");
+  EXPECT_NE(failure.Location(), nullptr);
+  EXPECT_NO_THROW(CheckIo());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CheckIoMessageTest,
+    ::testing::Values(MessageCase{2, u"File not found"},
+                      MessageCase{3, u"Invalid file name - %s"},
+                      MessageCase{4, u"Too many open files"},
+                      MessageCase{5, u"File access denied"},
+                      MessageCase{100, u"Read beyond end of file"},
+                      MessageCase{101, u"Disk full"},
+                      MessageCase{106, u"Invalid numeric input"},
+                      MessageCase{1, u"I/O error 1"},
+                      MessageCase{6, u"I/O error 6"},
+                      MessageCase{104, u"I/O error 104"},
+                      MessageCase{105, u"I/O error 105"},
+                      MessageCase{109, u"I/O error 109"},
+                      MessageCase{112, u"I/O error 112"},
+                      MessageCase{232, u"I/O error 232"},
+                      MessageCase{-1, u"I/O error -1"},
+                      MessageCase{-106, u"I/O error -106"},
+                      MessageCase{0x7fffffff, u"I/O error 2147483647"},
+                      MessageCase{INT32_MIN, u"I/O error -2147483648"}));
+
+TEST(CheckIoTest, LaterOfTwoFailuresInOneStatementWins) {
+  FakeChannels c;
+  c.system.outputHandleValid = false;
+  c.system.ScriptInput("abc\n");
+  WriteText(c.output, u"lost");  // 105
+  ReadInteger(c.input);          // 106
+  SkipLine(c.input);
+  const EInOutError failure = RaisedFailure();
+  EXPECT_EQ(failure.ErrorCode(), 106);
+  EXPECT_TRUE(failure.Message() == u"Invalid numeric input");
+}
+
+TEST(CheckIoTest, FailedReadAfterBadWordWins) {
+  FakeChannels c;
+  c.system.reads.push_back({"abc "});
+  c.system.reads.push_back({"", 5});
+  ReadInteger(c.input);  // 106
+  SkipLine(c.input);     // its refill fails with 5
+  const EInOutError failure = RaisedFailure();
+  EXPECT_EQ(failure.ErrorCode(), 5);
+  EXPECT_TRUE(failure.Message() == u"File access denied");
+}
+
+TEST(CheckIoTest, FailedWriteOfStandardOutputGivesItsMessage) {
+  FakeChannels c;
+  c.system.outputType = platform::FileType::Character;
+  c.system.writeErrors = {5};
+  WriteText(c.output, u"Zadej pocet: ");
+  FlushOutput(c.output);
+  const EInOutError failure = RaisedFailure();
+  EXPECT_EQ(failure.ErrorCode(), 5);
+  EXPECT_TRUE(failure.Message() == u"File access denied");
+}
+
+}  // namespace
+}  // namespace prumer
