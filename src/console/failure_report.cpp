@@ -1,5 +1,6 @@
 #include "console/failure_report.h"
 
+#include <new>
 #include <optional>
 
 #include "console/console_output.h"
@@ -96,6 +97,28 @@ int ReportFailure(const Exception& failure, ConsoleOutput& output) {
                            ComposeReport(reported, place.moduleName, place.offset)));
   WriteToStandardError(*output.platform, "\r\n");
   return 1;
+}
+
+namespace {
+
+// Called from a handler, so that a failure the system takes over goes on
+// as it was raised.
+int ReportUnlessTakenOver(const Exception& failure, ConsoleOutput& output) {
+  if (!platform::OfferToLastChanceFilter(failure.Location())) throw;
+  return ReportFailure(failure, output);
+}
+
+}  // namespace
+
+int RunReportingFailures(void (*run)(), ConsoleOutput& output) {
+  try {
+    run();
+    return 0;
+  } catch (const Exception& failure) {
+    return ReportUnlessTakenOver(failure, output);
+  } catch (const std::bad_alloc&) {
+    return ReportUnlessTakenOver(EOutOfMemory(nullptr), output);
+  }
 }
 
 }  // namespace prumer

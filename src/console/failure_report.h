@@ -26,6 +26,11 @@ FailurePlace LocateFailure(const void* location);
 
 struct ConsoleOutput;
 
+// Runs `run` within reach of the failure report: 0 when it returns, else the
+// escaping failure is reported (unless the system's last-chance handling
+// takes it over: it then goes on unhandled) and the result is 1.
+int RunReportingFailures(void (*run)(), ConsoleOutput& output);
+
 // Writes out what `output` holds, then reports the failure (or the failure of
 // that write instead) on the standard error of output's platform. Returns the
 // exit status, 1.

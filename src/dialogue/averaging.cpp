@@ -154,4 +154,10 @@ void RunDialogue() {
   CheckIo();
 }
 
+void RunUntilNormalEnd() {
+  RunDialogue();
+  CloseOutput(StandardOutput);
+  CheckIo();
+}
+
 }  // namespace prumer

@@ -37,4 +37,9 @@ double ExactQuotient(std::int64_t sum, std::int32_t count);
 // The whole dialogue, from the count prompt to the final wait.
 void RunDialogue();
 
+// The dialogue, then the normal end: what is still buffered goes out last,
+// and a failure to write it is raised like any other, so lost output never
+// ends a run as a success.
+void RunUntilNormalEnd();
+
 }  // namespace prumer

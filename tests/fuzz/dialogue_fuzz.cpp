@@ -15,7 +15,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <new>
 #include <regex>
 #include <string>
 #include <string_view>
@@ -60,17 +59,8 @@ Run RunProgram(const std::string& input) {
   fegetenv(&saved);
   prumer::platform::SetFloatingPointEnvironment();
   prumer::RecordAnsiCodePage();
-  int status;
-  try {
-    prumer::RunDialogue();
-    prumer::CloseOutput(prumer::StandardOutput);
-    prumer::CheckIo();
-    status = 0;
-  } catch (const prumer::Exception& failure) {
-    status = prumer::ReportFailure(failure, prumer::StandardOutput);
-  } catch (const std::bad_alloc&) {
-    status = prumer::ReportFailure(prumer::EOutOfMemory(nullptr), prumer::StandardOutput);
-  }
+  const int status =
+      prumer::RunReportingFailures(prumer::RunUntilNormalEnd, prumer::StandardOutput);
   fesetenv(&saved);
 
   prumer::StandardInput = prumer::ConsoleInput{&prumer::platform::SystemPlatform()};

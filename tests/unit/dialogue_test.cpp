@@ -227,13 +227,7 @@ TEST_F(DialogueTest, HugeCountStoresOnlyTheNumbersGiven) {
 
 TEST_F(DialogueTest, UnreadableCountIsReportedAfterThePrompt) {
   system.ScriptInput("abc\n");
-  int status = 0;
-  try {
-    RunDialogue();
-  } catch (const Exception& failure) {
-    status = ReportFailure(failure, StandardOutput);
-  }
-  EXPECT_EQ(status, 1);
+  EXPECT_EQ(RunReportingFailures(RunUntilNormalEnd, StandardOutput), 1);
   ASSERT_EQ(system.writeLog.size(), 3u);
   EXPECT_EQ(system.writeLog[0].second, Prompt);
   const std::string& report = system.writeLog[1].second;
