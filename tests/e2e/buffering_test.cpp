@@ -2,11 +2,13 @@
 // whole 128-byte blocks and at the end on a pipe.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "e2e/run_program.h"
+#include "e2e/target_platform.h"
 #include "e2e/worked_example.h"
 
 namespace e2e {
@@ -82,19 +84,84 @@ INSTANTIATE_TEST_SUITE_P(
         BlockCase{"ManyBlocks", TenDigitNumbers(100), "1000000049.50", 9 * 128}),
     [](const ::testing::TestParamInfo<BlockCase>& info) { return info.param.name; });
 
+// Wine's console draws on a terminal with control sequences of its own: it
+// hides the cursor around every update and shows it again, and writes the
+// blanks that end a write as "erase to the end of the line" followed by
+// "cursor right". What the user sees is the text without the sequences, each
+// move right over the erased line standing for the blanks it skips.
+std::string VisibleText(std::string_view drawn) {
+  std::string text;
+  std::size_t at = 0;
+  while (at < drawn.size()) {
+    if (drawn[at] != '\x1b') {
+      text += drawn[at++];
+      continue;
+    }
+    // A sequence whose end has not arrived yet is left for a later look.
+    if (at + 1 == drawn.size()) break;
+    const char kind = drawn[at + 1];
+    std::size_t end;
+    if (kind == '[') {
+      // Parameters and intermediates, then a final byte from '@' to '~'.
+      end = at + 2;
+      while (end < drawn.size() && (drawn[end] < '@' || drawn[end] > '~')) ++end;
+      if (end == drawn.size()) break;
+      if (drawn[end] == 'C') {
+        const std::string_view count = drawn.substr(at + 2, end - at - 2);
+        text.append(count.empty() ? 1 : std::stoul(std::string(count)), ' ');
+      }
+      ++end;
+    } else if (kind == ']') {
+      // Ended by BEL or by ESC '\'.
+      end = drawn.find_first_of("\a\x1b", at + 2);
+      if (end == std::string_view::npos || (drawn[end] == '\x1b' && end + 1 == drawn.size())) break;
+      end += drawn[end] == '\a' ? 1 : 2;
+    } else {
+      // Intermediates, then one final byte.
+      end = at + 1;
+      while (end < drawn.size() && drawn[end] >= ' ' && drawn[end] <= '/') ++end;
+      if (end == drawn.size()) break;
+      ++end;
+    }
+    at = end;
+  }
+  return text;
+}
+
 TEST(TerminalOutput, ArrivesStatementByStatement) {
+  // Between a Windows program and a terminal stands its console, which ends a
+  // line at the Enter key, CR on a terminal (an LF is Ctrl+J to it, shown as
+  // "^J" and no end of line), and echoes each typed line, Enter as a new
+  // line. The program itself echoes nothing.
+  const bool console = Target().windowsConsole;
+  const std::string enter = console ? "\r" : "\n";
+  const auto echo = [console](const std::string& line) { return console ? line + "\r\n" : ""; };
+  const auto screen = [console](const std::string& drawn) {
+    return console ? VisibleText(drawn) : drawn;
+  };
+
   RunningProgram program({.input = Stream::Terminal(), .output = Stream::Terminal()});
-  EXPECT_EQ(program.AwaitOutput(13, RunTimeout), "Zadej pocet: ");
+  const auto awaitScreen = [&program, &screen](std::size_t size) {
+    return screen(program.AwaitOutputUntil(
+        [&screen, size](const std::string& drawn) { return screen(drawn).size() >= size; },
+        RunTimeout));
+  };
 
-  program.Type("3\n");
-  EXPECT_EQ(program.AwaitOutput(26, RunTimeout), "Zadej pocet: Zadej cisla\r\n");
+  std::string expected = "Zadej pocet: ";
+  EXPECT_EQ(awaitScreen(expected.size()), expected) << "the prompt is not shown before any input";
 
-  program.Type("4\n8\n16\n");
-  EXPECT_EQ(program.AwaitOutput(WorkedExampleOutput.size(), RunTimeout), WorkedExampleOutput);
+  program.Type("3" + enter);
+  expected += echo("3") + "Zadej cisla\r\n";
+  EXPECT_EQ(awaitScreen(expected.size()), expected);
 
-  program.Type("\n");
+  program.Type("4" + enter + "8" + enter + "16" + enter);
+  expected += echo("4") + echo("8") + echo("16") + "Vektor\r\n4, 8, 16, \r\nPrumer je:   9.33\r\n";
+  EXPECT_EQ(awaitScreen(expected.size()), expected);
+
+  program.Type(enter);
+  expected += echo("");
   const Outcome outcome = program.Finish();
-  EXPECT_EQ(outcome.output, WorkedExampleOutput);
+  EXPECT_EQ(screen(outcome.output), expected);
   EXPECT_EQ(outcome.error, "");
   EXPECT_EQ(outcome.ending, ExitedWith(0));
 }

@@ -23,6 +23,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace e2e {
@@ -275,7 +276,15 @@ class RunningProgram {
   // Standard output so far, after waiting until at least `size` bytes have
   // arrived or the time is up.
   const std::string& AwaitOutput(std::size_t size, std::chrono::milliseconds timeout) {
-    Pump(Clock::now() + timeout, [this, size] { return outputBytes_.size() >= size; });
+    return AwaitOutputUntil([size](const std::string& output) { return output.size() >= size; },
+                            timeout);
+  }
+
+  // Standard output so far, after waiting until `enough` holds for it or the
+  // time is up.
+  template <typename Enough>
+  const std::string& AwaitOutputUntil(Enough enough, std::chrono::milliseconds timeout) {
+    Pump(Clock::now() + timeout, [this, &enough] { return enough(std::as_const(outputBytes_)); });
     return outputBytes_;
   }
 

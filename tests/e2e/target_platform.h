@@ -1,6 +1,7 @@
 // What the end-to-end expectations owe to the platform the program was built
-// for: its module name and the system error codes that broken descriptors
-// produce. PRUMER_TARGET selects the set ("linux" unless set to "windows").
+// for: its module name, the system error codes that broken descriptors
+// produce and what stands between it and a terminal. PRUMER_TARGET selects
+// the set ("linux" unless set to "windows").
 #pragma once
 
 #include <cstdlib>
@@ -18,6 +19,9 @@ struct TargetPlatform {
   std::string accessDeniedMessage;
   std::string directoryInputMessage;
   std::string readerGoneMessage;
+  // A terminal reaches the program through a Windows console (Wine's), which
+  // reads and draws the terminal itself.
+  bool windowsConsole;
 };
 
 inline const TargetPlatform& Target() {
@@ -27,7 +31,8 @@ inline const TargetPlatform& Target() {
                                           .closedInputMessage = "I/O error 6",
                                           .accessDeniedMessage = "File access denied",
                                           .directoryInputMessage = "I/O error 1",
-                                          .readerGoneMessage = "I/O error 232"};
+                                          .readerGoneMessage = "I/O error 232",
+                                          .windowsConsole = false};
   // As Wine gives them: a closed descriptor becomes a handle whose use
   // fails, and a descriptor opened for reading only an invalid handle for
   // writing.
@@ -37,7 +42,8 @@ inline const TargetPlatform& Target() {
                                             .closedInputMessage = "I/O error 1",
                                             .accessDeniedMessage = "I/O error 6",
                                             .directoryInputMessage = "I/O error 1",
-                                            .readerGoneMessage = "I/O error 233"};
+                                            .readerGoneMessage = "I/O error 233",
+                                            .windowsConsole = true};
   const char* target = std::getenv("PRUMER_TARGET");
   return target != nullptr && std::string_view(target) == "windows" ? windowsTarget : linuxTarget;
 }
