@@ -11,6 +11,7 @@
 #include "console/io_check.h"
 #include "dialogue/averaging.h"
 #include "fake_platform.h"
+#include "platform/platform.h"
 
 namespace prumer {
 namespace {
@@ -24,6 +25,9 @@ class DialogueTest : public ::testing::Test {
   testing::FakePlatform system;
 
   void SetUp() override {
+    // As the program starts: a failure must end in the report, never in the
+    // system's crash handling.
+    platform::PrepareProcess();
     savedInput_ = StandardInput;
     savedOutput_ = StandardOutput;
     StandardInput = ConsoleInput{&system};
