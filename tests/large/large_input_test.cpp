@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <regex>
 #include <string>
 #include <string_view>
@@ -163,17 +164,17 @@ std::string NumberLine(std::uint64_t index, std::int32_t value) {
   return line;
 }
 
-TEST(LargeInput, MillionNumbersAreListedExactlyWithTheExactMeanInBoundedMemory) {
-  constexpr std::int64_t Count = 1'000'000;
-  std::int64_t sum = 0;
-  for (std::int64_t i = 0; i < Count; ++i) sum += NumberAt(static_cast<std::uint64_t>(i));
-
+// Feeds a count line and `count` number lines, `lineAt` giving each, and
+// expects the listing of `valueAt`, then the result line with `meanText`; the
+// run must end normally within the memory bound for `count` numbers.
+void ExpectListingAndMean(std::int64_t count, const std::function<std::string(std::int64_t)>& lineAt,
+                          const std::function<std::int32_t(std::int64_t)>& valueAt,
+                          const std::string& meanText) {
   std::int64_t fed = -1;
   const InputSource input = PiecesOf([&](std::string& piece) {
-    if (fed == Count) return false;
-    piece += fed < 0 ? std::to_string(Count) + "\n"
-                     : NumberLine(static_cast<std::uint64_t>(fed), NumberAt(static_cast<std::uint64_t>(fed)));
-    if (++fed == Count) piece += "\n";
+    if (fed == count) return false;
+    piece += fed < 0 ? std::to_string(count) + "\n" : lineAt(fed);
+    if (++fed == count) piece += "\n";
     return true;
   });
   std::int64_t listed = -1;
@@ -182,10 +183,10 @@ TEST(LargeInput, MillionNumbersAreListedExactlyWithTheExactMeanInBoundedMemory) 
     if (resultWritten) return false;
     if (listed < 0) {
       piece += DialogueStart;
-    } else if (listed < Count) {
-      piece += std::to_string(NumberAt(static_cast<std::uint64_t>(listed))) + ", ";
+    } else if (listed < count) {
+      piece += std::to_string(valueAt(listed)) + ", ";
     } else {
-      piece += "\r\nPrumer je: " + ExactMeanText(sum, Count) + "\r\n";
+      piece += "\r\nPrumer je: " + meanText + "\r\n";
       resultWritten = true;
     }
     ++listed;
@@ -199,7 +200,18 @@ TEST(LargeInput, MillionNumbersAreListedExactlyWithTheExactMeanInBoundedMemory) 
   EXPECT_EQ(run.exitStatus, 0);
   EXPECT_EQ(run.errorOutput, "");
   EXPECT_TRUE(output.Complete()) << "output differs after byte " << output.Received();
-  ExpectPeakMemoryWithin(run, Count);
+  ExpectPeakMemoryWithin(run, count);
+}
+
+TEST(LargeInput, MillionNumbersAreListedExactlyWithTheExactMeanInBoundedMemory) {
+  constexpr std::int64_t Count = 1'000'000;
+  const auto valueAt = [](std::int64_t index) { return NumberAt(static_cast<std::uint64_t>(index)); };
+  std::int64_t sum = 0;
+  for (std::int64_t i = 0; i < Count; ++i) sum += valueAt(i);
+  ExpectListingAndMean(
+      Count,
+      [&](std::int64_t index) { return NumberLine(static_cast<std::uint64_t>(index), valueAt(index)); },
+      valueAt, ExactMeanText(sum, Count));
 }
 
 TEST(LargeInput, HugeCountOnEmptyInputStreamsZerosInFlatMemoryUntilTheReaderGoes) {
@@ -254,37 +266,10 @@ TEST_P(HugeSumMean, IsTheExactQuotientRoundedOnce) {
   ASSERT_EQ(sum * 8, sign * Count * (8 * Base + 1)) << "the mean is exactly Base + 1/8";
   ASSERT_EQ(sum * sign % 4, 1);
 
-  std::int64_t fed = -1;
-  const InputSource input = PiecesOf([&](std::string& piece) {
-    if (fed == Count) return false;
-    piece += (fed < 0 ? std::to_string(Count) : std::to_string(numberAt(fed))) + "\n";
-    if (++fed == Count) piece += "\n";
-    return true;
-  });
-  std::int64_t listed = -1;
-  bool resultWritten = false;
-  ExpectedOutput output(PiecesOf([&](std::string& piece) {
-    if (resultWritten) return false;
-    if (listed < 0) {
-      piece += DialogueStart;
-    } else if (listed < Count) {
-      piece += std::to_string(numberAt(listed)) + ", ";
-    } else {
-      piece += std::string("\r\nPrumer je: ") + GetParam().meanText + "\r\n";
-      resultWritten = true;
-    }
-    ++listed;
-    return true;
-  }));
-
-  const ProcessResult run = RunProcess(
-      ProgramPath(), input, [&](std::string_view piece) { return output.Take(piece); }, Timeout);
-
-  ASSERT_FALSE(run.timedOut);
-  EXPECT_EQ(run.exitStatus, 0);
-  EXPECT_EQ(run.errorOutput, "");
-  EXPECT_TRUE(output.Complete()) << "output differs after byte " << output.Received();
-  ExpectPeakMemoryWithin(run, Count);
+  ExpectListingAndMean(
+      Count, [&](std::int64_t index) { return std::to_string(numberAt(index)) + "\n"; },
+      [&](std::int64_t index) { return static_cast<std::int32_t>(numberAt(index)); },
+      GetParam().meanText);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signs, HugeSumMean,
