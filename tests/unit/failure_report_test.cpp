@@ -15,6 +15,7 @@
 #include "console/failure_report.h"
 #include "console/io_check.h"
 #include "fake_platform.h"
+#include "raised_failure.h"
 
 namespace prumer {
 namespace {
@@ -31,13 +32,7 @@ std::string Narrow(std::u16string_view text) {
 
 EInOutError FailureOfCode(std::int32_t code) {
   IoErrorCode = code;
-  try {
-    CheckIo();
-  } catch (const EInOutError& failure) {
-    return failure;
-  }
-  ADD_FAILURE() << "CheckIo raised nothing";
-  return EInOutError(u"", 0, nullptr);
+  return testing::RaisedFailure();
 }
 
 std::string Hex8(std::uintptr_t value) {

@@ -7,23 +7,13 @@
 #include "console/failure.h"
 #include "console/io_check.h"
 #include "fake_platform.h"
+#include "raised_failure.h"
 
 namespace prumer {
 namespace {
 
 using testing::FakeChannels;
-
-// The failure CheckIo raises for the pending code; fails the test when it
-// raises none.
-EInOutError RaisedFailure() {
-  try {
-    CheckIo();
-  } catch (const EInOutError& failure) {
-    return failure;
-  }
-  ADD_FAILURE() << "CheckIo raised nothing";
-  return EInOutError(u"", 0, nullptr);
-}
+using testing::RaisedFailure;
 
 TEST(CheckIoTest, NoPendingCodeDoesNothingHoweverOften) {
   IoErrorCode = 0;
