@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -145,9 +147,31 @@ TEST(SharedOutputFile, DialogueTextStandsBeforeTheReport) {
   EXPECT_TRUE(IsReport(content.substr(BeforeNumbers.size()), InvalidNumericInput));
 }
 
+// The address binutils give the place at `offset` in `binary`: a Windows
+// image counts its addresses from the image base its headers name, a Linux
+// program from 0.
+std::string AddressOf(const std::string& binary, const std::string& offset) {
+  const std::string& prefix = Target().binutilsPrefix;
+  if (prefix.empty()) return "0x" + offset;
+  const Outcome headers = RunToEnd("", {}, {prefix + "objdump", "-p", binary});
+  EXPECT_EQ(headers.ending, ExitedWith(0)) << headers.error;
+  std::istringstream lines(headers.output);
+  for (std::string name, value; lines >> name >> value;) {
+    if (name == "ImageBase") {
+      std::ostringstream address;
+      address << "0x" << std::hex << std::stoull(value, nullptr, 16) + std::stoull(offset, nullptr, 16);
+      return address.str();
+    }
+    lines.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+  }
+  ADD_FAILURE() << "no ImageBase in the headers of " << binary;
+  return "";
+}
+
 // The source line addr2line gives for `offset` in `binary`, as "file:line".
 std::string SourceLineOf(const std::string& binary, const std::string& offset) {
-  const Outcome lookup = RunToEnd("", {}, {"addr2line", "-e", binary, "0x" + offset});
+  const Outcome lookup = RunToEnd(
+      "", {}, {Target().binutilsPrefix + "addr2line", "-e", binary, AddressOf(binary, offset)});
   EXPECT_EQ(lookup.ending, ExitedWith(0)) << lookup.error;
   // addr2line may append " (discriminator N)".
   return lookup.output.substr(0, lookup.output.find_first_of(" \n"));
@@ -163,7 +187,6 @@ std::string LineOfFile(const std::string& path, int number) {
 }
 
 TEST(FailureOffset, LeadsToTheFailedCheckInTheSource) {
-  if (RunsThroughLauncher()) GTEST_SKIP() << "the host's addr2line cannot read a launched binary";
   const std::string binary = ProgramCommand().back();
   const std::string inputs[] = {"abc\n", "3\n4\nabc\n"};
 

@@ -1,7 +1,8 @@
 // What the end-to-end expectations owe to the platform the program was built
 // for: its module name, the system error codes that broken descriptors
-// produce and what stands between it and a terminal. PRUMER_TARGET selects
-// the set ("linux" unless set to "windows").
+// produce, what stands between it and a terminal and how its offsets are
+// looked up. PRUMER_TARGET selects the set ("linux" unless set to "windows",
+// the 32-bit program under Wine).
 #pragma once
 
 #include <cstdlib>
@@ -22,6 +23,9 @@ struct TargetPlatform {
   // A terminal reaches the program through a Windows console (Wine's), which
   // reads and draws the terminal itself.
   bool windowsConsole;
+  // Prefix of the binutils that read the program's format; empty for the
+  // host's own. A Windows image reports offsets from its image base.
+  std::string binutilsPrefix;
 };
 
 inline const TargetPlatform& Target() {
@@ -32,7 +36,8 @@ inline const TargetPlatform& Target() {
                                           .accessDeniedMessage = "File access denied",
                                           .directoryInputMessage = "I/O error 1",
                                           .readerGoneMessage = "I/O error 232",
-                                          .windowsConsole = false};
+                                          .windowsConsole = false,
+                                          .binutilsPrefix = ""};
   // As Wine gives them: a closed descriptor becomes a handle whose use
   // fails, and a descriptor opened for reading only an invalid handle for
   // writing.
@@ -43,16 +48,10 @@ inline const TargetPlatform& Target() {
                                             .accessDeniedMessage = "I/O error 6",
                                             .directoryInputMessage = "I/O error 1",
                                             .readerGoneMessage = "I/O error 233",
-                                            .windowsConsole = true};
+                                            .windowsConsole = true,
+                                            .binutilsPrefix = "i686-w64-mingw32-"};
   const char* target = std::getenv("PRUMER_TARGET");
   return target != nullptr && std::string_view(target) == "windows" ? windowsTarget : linuxTarget;
-}
-
-// Under a launcher the binary is not the host's own, so its offsets cannot be
-// looked up with the host's tools.
-inline bool RunsThroughLauncher() {
-  const char* launcher = std::getenv("PRUMER_LAUNCHER");
-  return launcher != nullptr && *launcher != '\0';
 }
 
 }  // namespace e2e
