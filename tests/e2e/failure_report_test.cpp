@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <limits>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -156,13 +155,14 @@ std::string AddressOf(const std::string& binary, const std::string& offset) {
   const Outcome headers = RunToEnd("", {}, {prefix + "objdump", "-p", binary});
   EXPECT_EQ(headers.ending, ExitedWith(0)) << headers.error;
   std::istringstream lines(headers.output);
-  for (std::string name, value; lines >> name >> value;) {
-    if (name == "ImageBase") {
-      std::ostringstream address;
-      address << "0x" << std::hex << std::stoull(value, nullptr, 16) + std::stoull(offset, nullptr, 16);
-      return address.str();
-    }
-    lines.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream fields(line);
+    std::string name, base;
+    if (!(fields >> name >> base) || name != "ImageBase") continue;
+    std::ostringstream address;
+    address << "0x" << std::hex
+            << std::stoull(base, nullptr, 16) + std::stoull(offset, nullptr, 16);
+    return address.str();
   }
   ADD_FAILURE() << "no ImageBase in the headers of " << binary;
   return "";
