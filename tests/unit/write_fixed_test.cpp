@@ -20,7 +20,7 @@ class WriteFixedTest : public ::testing::TestWithParam<FixedCase> {};
 
 TEST_P(WriteFixedTest, WritesWidth6With2Decimals) {
   testing::FakeChannels c;
-  WriteFixed(c.output, static_cast<long double>(GetParam().value), 6, 2);
+  WriteFixed(c.output, GetParam().value, 6, 2);
   CloseOutput(c.output);
   EXPECT_EQ(c.system.Output(), GetParam().text);
   EXPECT_EQ(IoErrorCode, 0);
@@ -70,10 +70,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(FormatFixedTest, PadsToTheWidthAndNeverCuts) {
   char text[FixedTextCapacity];
-  EXPECT_EQ(std::string(text, FormatFixed(2.5L, 10, 2, text)), "      2.50");
-  EXPECT_EQ(std::string(text, FormatFixed(2.5L, 0, 2, text)), "2.50");
-  EXPECT_EQ(std::string(text, FormatFixed(2.5L, 6, 0, text)), "     3");
-  EXPECT_EQ(std::string(text, FormatFixed(-1234567.0L, 3, 1, text)), "-1234567.0");
+  EXPECT_EQ(std::string(text, FormatFixed(2.5, 10, 2, text)), "      2.50");
+  EXPECT_EQ(std::string(text, FormatFixed(2.5, 0, 2, text)), "2.50");
+  EXPECT_EQ(std::string(text, FormatFixed(2.5, 6, 0, text)), "     3");
+  EXPECT_EQ(std::string(text, FormatFixed(-1234567.0, 3, 1, text)), "-1234567.0");
 }
 
 }  // namespace
