@@ -36,7 +36,8 @@ class ProgramEnvironment {
 // integer * 2^shift, negated when asked: exact, so the same value on both
 // sides of a comparison. The shift stays within the doubles' exponents.
 inline ExtendedReal MakeExtended(std::uint64_t integer, int shift, bool negative) {
-  return ExtendedReal::FromInteger(integer) * ExtendedReal(std::ldexp(negative ? -1.0 : 1.0, shift));
+  const ExtendedReal power = std::ldexp(negative ? -1.0 : 1.0, shift);
+  return ExtendedReal::FromInteger(integer) * power;
 }
 
 inline long double MakeLongDouble(std::uint64_t integer, int shift, bool negative) {
@@ -67,7 +68,8 @@ inline Digits ScaleToDigits(long double magnitude) {
   int exponent10 = 0;
   if (scaled >= 10) {
     for (;;) {
-      const int step = static_cast<int>((static_cast<std::int64_t>(std::ilogb(scaled)) * 19728) >> 16);
+      const std::int64_t binaryExponent = std::ilogb(scaled);
+      const int step = static_cast<int>((binaryExponent * 19728) >> 16);
       if (step == 0) break;
       long double power = 1;
       for (int i = 0; i < step; ++i) power *= 10;

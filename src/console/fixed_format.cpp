@@ -11,7 +11,8 @@ ScaledDigits ScaleToDigits(const ExtendedReal& magnitude) {
   if (scaled >= ten) {
     for (;;) {
       // floor(b * log10(2)), from below: the quotient stays at least 1.
-      const int step = static_cast<int>((static_cast<std::int64_t>(scaled.BinaryExponent()) * 19728) >> 16);
+      const std::int64_t binaryExponent = scaled.BinaryExponent();
+      const int step = static_cast<int>((binaryExponent * 19728) >> 16);
       if (step == 0) break;
       ExtendedReal power = ExtendedReal::FromInteger(1);
       for (int i = 0; i < step; ++i) power = power * ten;

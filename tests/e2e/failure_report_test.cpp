@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <set>
@@ -145,9 +146,18 @@ TEST(SharedOutputFile, DialogueTextStandsBeforeTheReport) {
   EXPECT_TRUE(IsReport(content.substr(BeforeNumbers.size()), InvalidNumericInput));
 }
 
+// The addr2line that reads the program's binary: the host's own unless
+// PRUMER_ADDR2LINE names another (a cross build's), empty when a launched
+// binary has none.
+std::string Addr2line() {
+  const char* given = std::getenv("PRUMER_ADDR2LINE");
+  if (given != nullptr && *given != '\0') return given;
+  return RunsThroughLauncher() ? "" : "addr2line";
+}
+
 // The source line addr2line gives for `offset` in `binary`, as "file:line".
 std::string SourceLineOf(const std::string& binary, const std::string& offset) {
-  const Outcome lookup = RunToEnd("", {}, {"addr2line", "-e", binary, "0x" + offset});
+  const Outcome lookup = RunToEnd("", {}, {Addr2line(), "-e", binary, "0x" + offset});
   EXPECT_EQ(lookup.ending, ExitedWith(0)) << lookup.error;
   // addr2line may append " (discriminator N)".
   return lookup.output.substr(0, lookup.output.find_first_of(" \n"));
@@ -163,7 +173,10 @@ std::string LineOfFile(const std::string& path, int number) {
 }
 
 TEST(FailureOffset, LeadsToTheFailedCheckInTheSource) {
-  if (RunsThroughLauncher()) GTEST_SKIP() << "the host's addr2line cannot read a launched binary";
+  if (Addr2line().empty()) {
+    GTEST_SKIP() << "the host's addr2line cannot read a launched binary (PRUMER_ADDR2LINE "
+                    "names one that can)";
+  }
   const std::string binary = ProgramCommand().back();
   const std::string inputs[] = {"abc\n", "3\n4\nabc\n"};
 

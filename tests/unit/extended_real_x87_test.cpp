@@ -41,16 +41,18 @@ std::string Disagreement(double value) {
   const ScaledDigits software = ScaleToDigits(ExtendedReal(value).Magnitude());
   const x87::Digits hardware = x87::ScaleToDigits(std::fabs(static_cast<long double>(value)));
   if (x87::Same(software, hardware)) return {};
-  return "value " + std::to_string(value) + " (" + std::to_string(std::bit_cast<std::uint64_t>(value)) +
-         "): software 10^" + std::to_string(software.exponent10) + " digits " +
-         std::to_string(software.digits) + ", x87 10^" + std::to_string(hardware.exponent10) +
+  return "value " + std::to_string(value) + " (bits " +
+         std::to_string(std::bit_cast<std::uint64_t>(value)) + "): software 10^" +
+         std::to_string(software.exponent10) + " digits " + std::to_string(software.digits) +
+         ", x87 10^" + std::to_string(hardware.exponent10) +
          " digits " + std::to_string(hardware.digits);
 }
 
 TEST(X87Differential, AgreesOnEveryWriteFixedCase) {
   const x87::ProgramEnvironment environment;
   using Table = std::span<const FixedCase>;
-  for (const Table table : {Table(FixedTableCases), Table(DialogueMeanCases)}) {
+  for (const Table table :
+       {Table(FixedTableCases), Table(DialogueMeanCases), Table(RangeEndCases)}) {
     for (const FixedCase& c : table) EXPECT_EQ(Disagreement(c.value), "") << c.name;
   }
 }

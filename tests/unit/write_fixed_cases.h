@@ -2,6 +2,7 @@
 // text and of the arithmetic beneath it.
 #pragma once
 
+#include <limits>
 #include <ostream>
 
 namespace prumer {
@@ -50,6 +51,15 @@ inline constexpr FixedCase DialogueMeanCases[] = {
     {"NegativeZeroKeepsItsSign", -0.0, " -0.00"},
     {"TenExactly", 10.0, " 10.00"},
     {"FiveAndFiveEighths", 56.625, " 56.63"},
+};
+
+// The ends of the doubles' range that a mean below 10^10 can reach.
+inline constexpr FixedCase RangeEndCases[] = {
+    {"SmallestSubnormal", std::numeric_limits<double>::denorm_min(), "  0.00"},
+    {"MinusSmallestSubnormal", -std::numeric_limits<double>::denorm_min(), " -0.00"},
+    {"SmallestNormal", std::numeric_limits<double>::min(), "  0.00"},
+    // 9999999999.9999980926...: its digits carry into an eleventh.
+    {"LargestBelowTenBillion", 9999999999.999998, "10000000000.00"},
 };
 
 }  // namespace prumer

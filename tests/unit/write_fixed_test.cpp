@@ -11,6 +11,8 @@ namespace {
 
 class WriteFixedTest : public ::testing::TestWithParam<FixedCase> {};
 
+std::string CaseName(const ::testing::TestParamInfo<FixedCase>& info) { return info.param.name; }
+
 TEST_P(WriteFixedTest, WritesWidth6With2Decimals) {
   testing::FakeChannels c;
   WriteFixed(c.output, GetParam().value, 6, 2);
@@ -19,13 +21,12 @@ TEST_P(WriteFixedTest, WritesWidth6With2Decimals) {
   EXPECT_EQ(IoErrorCode, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, WriteFixedTest, ::testing::ValuesIn(FixedTableCases),
-    [](const ::testing::TestParamInfo<FixedCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Table, WriteFixedTest, ::testing::ValuesIn(FixedTableCases), CaseName);
 
-INSTANTIATE_TEST_SUITE_P(
-    DialogueMeans, WriteFixedTest, ::testing::ValuesIn(DialogueMeanCases),
-    [](const ::testing::TestParamInfo<FixedCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(DialogueMeans, WriteFixedTest, ::testing::ValuesIn(DialogueMeanCases),
+                         CaseName);
+
+INSTANTIATE_TEST_SUITE_P(RangeEnds, WriteFixedTest, ::testing::ValuesIn(RangeEndCases), CaseName);
 
 TEST(FormatFixedTest, PadsToTheWidthAndNeverCuts) {
   char text[FixedTextCapacity];
