@@ -1,8 +1,6 @@
 #include "console/console_output.h"
 
 #include <array>
-#include <cfloat>
-#include <cmath>
 #include <cstring>
 #include <new>
 #include <string>
@@ -11,8 +9,6 @@
 #include "console/failure.h"
 
 namespace prumer {
-
-static_assert(LDBL_MANT_DIG == 64, "WriteFixed computes in the 80-bit extended format");
 
 ConsoleOutput StandardOutput{&platform::SystemPlatform()};
 
@@ -114,79 +110,7 @@ void WriteInteger(ConsoleOutput& output, std::int32_t value) {
   PutBytes(output, start, static_cast<std::size_t>(end - start));
 }
 
-std::size_t FormatFixed(long double value, int width, int decimals, char* text) {
-  const bool negative = std::signbit(value);
-  long double scaled = std::fabs(value);
-
-  // Scale into [1, 16) by exact powers of ten, counting them in exponent10.
-  int exponent10 = 0;
-  if (scaled >= 10) {
-    for (;;) {
-      const int binaryExponent = std::ilogb(scaled);
-      const int step = static_cast<int>((static_cast<long>(binaryExponent) * 19728) >> 16);
-      if (step == 0) break;
-      long double power = 1;
-      for (int i = 0; i < step; ++i) power *= 10;
-      scaled /= power;
-      exponent10 += step;
-    }
-  }
-
-  // 18 digits of the scaled value, plus a lead "1" when it reaches 10^18.
-  constexpr std::uint64_t OneE18 = 1'000'000'000'000'000'000u;
-  auto digitsValue = static_cast<std::uint64_t>(std::nearbyint(scaled * 1e17L));
-  bool leadOne = false;
-  if (digitsValue >= OneE18) {
-    leadOne = true;
-    digitsValue -= OneE18;
-  }
-  char digits[18];
-  for (int i = 17; i >= 0; --i) {
-    digits[i] = static_cast<char>('0' + digitsValue % 10);
-    digitsValue /= 10;
-  }
-
-  // Keep exponent10 + 1 + decimals digits, rounding half up on the next one.
-  const int kept = exponent10 + 1 + decimals;
-  char number[FixedTextCapacity];
-  int length = 0;
-  if (leadOne) number[length++] = '1';
-  if (kept >= 18) {
-    for (int i = 0; i < 18; ++i) number[length++] = digits[i];
-    for (int i = 18; i < kept; ++i) number[length++] = '0';
-  } else {
-    for (int i = 0; i < kept; ++i) number[length++] = digits[i];
-    if (digits[kept] >= '5') {
-      int i = length - 1;
-      for (; i >= 0 && number[i] == '9'; --i) number[i] = '0';
-      if (i >= 0) {
-        ++number[i];
-      } else {
-        std::memmove(number + 1, number, static_cast<std::size_t>(length));
-        number[0] = '1';
-        ++length;
-      }
-    }
-  }
-
-  // The last `decimals` digits are the fraction; at least one digit is left
-  // for the integer part, since kept > decimals.
-  char form[FixedTextCapacity];
-  int formLength = 0;
-  if (negative) form[formLength++] = '-';
-  const int integerDigits = length - decimals;
-  for (int i = 0; i < length; ++i) {
-    if (i == integerDigits) form[formLength++] = '.';
-    form[formLength++] = number[i];
-  }
-
-  std::size_t size = 0;
-  for (int pad = width - formLength; pad > 0; --pad) text[size++] = ' ';
-  std::memcpy(text + size, form, static_cast<std::size_t>(formLength));
-  return size + static_cast<std::size_t>(formLength);
-}
-
-void WriteFixed(ConsoleOutput& output, long double value, int width, int decimals) {
+void WriteFixed(ConsoleOutput& output, const ExtendedReal& value, int width, int decimals) {
   char text[FixedTextCapacity];
   const std::size_t size = FormatFixed(value, width, decimals, text);
   PutBytes(output, reinterpret_cast<const std::uint8_t*>(text), size);

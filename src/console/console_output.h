@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "console/extended_real.h"
+#include "console/fixed_format.h"
 #include "console/io_check.h"
 #include "platform/platform.h"
 
@@ -38,14 +40,8 @@ void FlushOutput(ConsoleOutput& output);
 
 void WriteText(ConsoleOutput& output, std::u16string_view text);
 void WriteInteger(ConsoleOutput& output, std::int32_t value);
-void WriteFixed(ConsoleOutput& output, long double value, int width, int decimals);
+void WriteFixed(ConsoleOutput& output, const ExtendedReal& value, int width, int decimals);
 void WriteLineEnd(ConsoleOutput& output);
-
-// The fixed-point form of a finite value of magnitude below 10^10: its digits
-// rounded half up to `decimals` places (at most 20), blank-padded on the left
-// to `width` (at most 32), never cut. Returns the length written to `text`.
-inline constexpr std::size_t FixedTextCapacity = 64;
-std::size_t FormatFixed(long double value, int width, int decimals, char* text);
 
 // Writes out what is still buffered at the end of the run and leaves the
 // code of a failed write pending.

@@ -45,6 +45,15 @@ class EOutOfMemory final : public Exception {
 // The place of the call that failed, in the calling function: the last byte
 // of the call instruction. The return address itself often belongs to the
 // next statement, which would send a reader of the offset to the wrong line.
-#define PRUMER_CALL_SITE() (static_cast<const char*>(__builtin_return_address(0)) - 1)
+#define PRUMER_CALL_SITE() (PRUMER_RETURN_ADDRESS() - 1)
+// On 32-bit ARM a return into Thumb code has bit 0 set, which is no part of
+// the address.
+#if defined(__arm__)
+#define PRUMER_RETURN_ADDRESS()                                                   \
+  reinterpret_cast<const char*>(                                                \
+      reinterpret_cast<std::uintptr_t>(__builtin_return_address(0)) & ~std::uintptr_t{1})
+#else
+#define PRUMER_RETURN_ADDRESS() static_cast<const char*>(__builtin_return_address(0))
+#endif
 
 }  // namespace prumer

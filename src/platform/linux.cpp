@@ -169,12 +169,21 @@ void PrepareProcess() {
 
 void SetFloatingPointEnvironment() {
 #if defined(__x86_64__) || defined(__i386__)
+  // The x87: 64-bit significand, round to nearest.
   fpu_control_t control;
   _FPU_GETCW(control);
   control = (control & ~(_FPU_EXTENDED | _FPU_RC_ZERO)) | _FPU_EXTENDED | _FPU_RC_NEAREST;
   _FPU_SETCW(control);
 #endif
+  // Round to nearest, ties to even: on x86 in the x87 and SSE units alike,
+  // elsewhere in the processor's one floating-point unit.
   fesetround(FE_TONEAREST);
+  // Invalid operation, division by zero and overflow trap; the others only
+  // give their default results. Processors without floating-point traps (most
+  // ARM cores) refuse the enabling: the program's extended arithmetic is done
+  // in integers, and its few double operations are exact, so none of them
+  // can raise these exceptions anywhere.
+  fedisableexcept(FE_ALL_EXCEPT);
   feenableexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
 }
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <set>
@@ -168,10 +169,18 @@ std::string AddressOf(const std::string& binary, const std::string& offset) {
   return "";
 }
 
+// The addr2line that reads the program's binary: the target's own binutils
+// unless PRUMER_ADDR2LINE names another (a cross build's).
+std::string Addr2line() {
+  const char* given = std::getenv("PRUMER_ADDR2LINE");
+  if (given != nullptr && *given != '\0') return given;
+  return Target().binutilsPrefix + "addr2line";
+}
+
 // The source line addr2line gives for `offset` in `binary`, as "file:line".
 std::string SourceLineOf(const std::string& binary, const std::string& offset) {
-  const Outcome lookup = RunToEnd(
-      "", {}, {Target().binutilsPrefix + "addr2line", "-e", binary, AddressOf(binary, offset)});
+  const Outcome lookup =
+      RunToEnd("", {}, {Addr2line(), "-e", binary, AddressOf(binary, offset)});
   EXPECT_EQ(lookup.ending, ExitedWith(0)) << lookup.error;
   // addr2line may append " (discriminator N)".
   return lookup.output.substr(0, lookup.output.find_first_of(" \n"));

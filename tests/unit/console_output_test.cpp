@@ -46,7 +46,7 @@ TEST(ConsoleOutputTest, CharacterDeviceGetsEachStatementInOneWrite) {
   WriteText(c.output, u", ");
   FlushOutput(c.output);
   WriteText(c.output, u"Prumer je: ");
-  WriteFixed(c.output, 9.5L, 6, 2);
+  WriteFixed(c.output, 9.5, 6, 2);
   WriteLineEnd(c.output);
   WriteLineEnd(c.output);
   EXPECT_EQ(c.system.outputWrites,
@@ -118,7 +118,7 @@ TEST_P(UnopenableOutputTest, Leaves105DropsTheBytesAndRetriesNextTime) {
   WriteLineEnd(c.output);
   EXPECT_EQ(IoErrorCode, CodeOutputNotOpen);
   IoErrorCode = 0;
-  WriteFixed(c.output, 1.0L, 6, 2);
+  WriteFixed(c.output, 1.0, 6, 2);
   EXPECT_EQ(IoErrorCode, CodeOutputNotOpen);
   EXPECT_FALSE(c.output.open);
 

@@ -8,6 +8,10 @@
 
 #if defined(__linux__)
 #include <dlfcn.h>
+#include <link.h>
+
+// The linker's symbol for the program's own ELF header.
+extern "C" const ElfW(Ehdr) __ehdr_start;
 #endif
 
 #include "console/console_output.h"
@@ -147,10 +151,17 @@ TEST(LocateFailureTest, PlaceInTheExecutableIsCountedFromItsLoadBase) {
   const FailurePlace place = LocateFailure(failure.Location());
   EXPECT_TRUE(place.moduleName == TestProgram);
 #if defined(__linux__)
-  Dl_info info{};
-  ASSERT_NE(dladdr(failure.Location(), &info), 0);
-  EXPECT_EQ(place.offset, reinterpret_cast<std::uintptr_t>(failure.Location()) -
-                              reinterpret_cast<std::uintptr_t>(info.dli_fbase));
+  const auto address = reinterpret_cast<std::uintptr_t>(failure.Location());
+  // A position-dependent program (the static cross builds) runs at its link
+  // addresses; dladdr, which a static program cannot answer, gives the base
+  // of any other.
+  if (__ehdr_start.e_type == ET_EXEC) {
+    EXPECT_EQ(place.offset, address);
+  } else {
+    Dl_info info{};
+    ASSERT_NE(dladdr(failure.Location(), &info), 0);
+    EXPECT_EQ(place.offset, address - reinterpret_cast<std::uintptr_t>(info.dli_fbase));
+  }
 #endif
 }
 

@@ -1,0 +1,31 @@
+// The fixed-point form of a real: the digits are taken by scaling in the
+// extended format, then rounded half up as decimal digits.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "console/extended_real.h"
+
+namespace prumer {
+
+// A magnitude m scaled by exact steps of powers of ten into `scaled`, in
+// [1, 16) (m itself when below 10), so that m is about
+// scaled * 10^exponent10; `digits` is scaled * 10^17 rounded to an integer,
+// below 1.6 * 10^18: 18 digits, or 19 with a lead "1".
+struct ScaledDigits {
+  int exponent10;
+  ExtendedReal scaled;
+  std::uint64_t digits;
+};
+
+// m is finite and not negative.
+ScaledDigits ScaleToDigits(const ExtendedReal& magnitude);
+
+// The fixed-point form of a finite value of magnitude below 10^10: its digits
+// rounded half up to `decimals` places (at most 20), blank-padded on the left
+// to `width` (at most 32), never cut. Returns the length written to `text`.
+inline constexpr std::size_t FixedTextCapacity = 64;
+std::size_t FormatFixed(const ExtendedReal& value, int width, int decimals, char* text);
+
+}  // namespace prumer
