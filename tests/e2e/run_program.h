@@ -154,6 +154,21 @@ inline std::vector<std::string> ProgramCommand() {
   return command;
 }
 
+// A new pseudo-terminal in raw mode, so bytes pass unchanged and nothing is
+// echoed.
+inline void OpenRawTerminal(UniqueFd& master, UniqueFd& slave) {
+  int masterFd, slaveFd;
+  if (openpty(&masterFd, &slaveFd, nullptr, nullptr, nullptr) != 0) FailSystemCall("openpty");
+  master.Reset(masterFd);
+  slave.Reset(slaveFd);
+  fcntl(masterFd, F_SETFD, FD_CLOEXEC);
+  fcntl(slaveFd, F_SETFD, FD_CLOEXEC);
+  termios settings;
+  if (tcgetattr(slaveFd, &settings) != 0) FailSystemCall("tcgetattr");
+  cfmakeraw(&settings);
+  if (tcsetattr(slaveFd, TCSANOW, &settings) != 0) FailSystemCall("tcsetattr");
+}
+
 namespace detail {
 
 inline void SetNonBlocking(int fd) {
@@ -208,16 +223,7 @@ class RunningProgram {
     UniqueFd master, slave;
     for (const Stream* stream : requested) {
       if (stream->kind != Stream::Kind::Terminal || master.IsOpen()) continue;
-      int masterFd, slaveFd;
-      if (openpty(&masterFd, &slaveFd, nullptr, nullptr, nullptr) != 0) FailSystemCall("openpty");
-      master.Reset(masterFd);
-      slave.Reset(slaveFd);
-      fcntl(masterFd, F_SETFD, FD_CLOEXEC);
-      fcntl(slaveFd, F_SETFD, FD_CLOEXEC);
-      termios settings;
-      if (tcgetattr(slaveFd, &settings) != 0) FailSystemCall("tcgetattr");
-      cfmakeraw(&settings);
-      if (tcsetattr(slaveFd, TCSANOW, &settings) != 0) FailSystemCall("tcsetattr");
+      OpenRawTerminal(master, slave);
     }
 
     int childDescriptors[3];
