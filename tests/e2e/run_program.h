@@ -78,6 +78,7 @@ class TemporaryFile {
   TemporaryFile& operator=(const TemporaryFile&) = delete;
   ~TemporaryFile() { unlink(path_.c_str()); }
 
+  const std::string& Path() const { return path_; }
   UniqueFd Open(int flags) const { return OpenOrThrow(path_, flags); }
 
   std::string Content() const {
@@ -296,8 +297,8 @@ class RunningProgram {
 
   // Ends standard input, collects the rest of the output and waits for the
   // program to end; kills it when the time is up.
-  Outcome Finish() {
-    const Clock::time_point deadline = Clock::now() + RunTimeout;
+  Outcome Finish(std::chrono::milliseconds timeout = RunTimeout) {
+    const Clock::time_point deadline = Clock::now() + timeout;
     Pump(deadline, [this] { return pendingInput_.empty(); });
     input_.Reset();
     Pump(deadline, [] { return false; });
