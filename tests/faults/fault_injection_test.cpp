@@ -4,7 +4,6 @@
 // ready, a short transfer) changes nothing the user sees; a hard one ends the
 // run with the report of its code, the output written so far being a byte
 // prefix of the undisturbed run's.
-#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -35,13 +34,6 @@ const Fault Faults[] = {{"EINTR", ""},
                         {"ENOSPC", "I/O error 112"},
                         {"EPIPE", "I/O error 232"}};
 
-std::string InjectorPath() {
-  const char* path = std::getenv("PRUMER_FAULT_INJECTOR");
-  if (path == nullptr || *path == '\0')
-    throw std::runtime_error("PRUMER_FAULT_INJECTOR must name the preloaded injector");
-  return path;
-}
-
 const e2e::TemporaryFile& Input() {
   static const e2e::TemporaryFile input([] {
     constexpr int Count = 3000;
@@ -61,7 +53,7 @@ struct InjectedRun {
 
 InjectedRun RunInjected(OutputKind kind, const std::string& fault) {
   const e2e::TemporaryFile counts;
-  std::vector<std::string> prefix = {"env", "LD_PRELOAD=" + InjectorPath(),
+  std::vector<std::string> prefix = {"env", std::string("LD_PRELOAD=") + PRUMER_FAULT_INJECTOR,
                                      "PRUMER_FAULT_COUNTS=" + counts.Path()};
   if (!fault.empty()) prefix.push_back("PRUMER_FAULT=" + fault);
   InjectedRun run{RunOn(Input(), kind, Through(prefix))};
