@@ -112,13 +112,17 @@ TEST_P(FaultInjection, TransientChangesNothingHardEndsWithItsReport) {
                                                                 : undisturbed.writes);
   const std::string setting = std::string(transfer == Transfer::Read ? "read " : "write ") +
                               std::to_string(k) + " " + fault.name;
-  const Outcome outcome = RunInjected(kind, setting).outcome;
+  const InjectedRun disturbed = RunInjected(kind, setting);
+  const Outcome& outcome = disturbed.outcome;
   const std::string& expected = undisturbed.outcome.output;
 
   std::cout << "[ outcome  ] " << CaseName(GetParam()) << " (call " << k << "): "
             << ::testing::PrintToString(outcome.ending) << ", " << outcome.output.size() << " of "
             << expected.size() << " bytes, " << ReportedMessage(outcome.error) << "\n";
   if (*fault.message == '\0') {
+    // The call was disturbed: what it did not transfer took one more call.
+    EXPECT_GT(transfer == Transfer::Read ? disturbed.reads : disturbed.writes, k);
+    EXPECT_GT(disturbed.reads + disturbed.writes, undisturbed.reads + undisturbed.writes);
     EXPECT_TRUE(outcome.output == expected) << "output differs from the undisturbed run's";
     EXPECT_EQ(outcome.error, "");
     EXPECT_EQ(outcome.ending, e2e::ExitedWith(0));

@@ -3,8 +3,7 @@
 //
 //   PRUMER_FAULT="<read|write> <k> <fault>"  disturbs the k-th such call (from 1);
 //     <fault> is EINTR, EAGAIN, EIO, ENOSPC or EPIPE (the call fails with that
-//     error and transfers nothing) or short (it transfers half of what was
-//     asked).
+//     error and transfers nothing) or short (it transfers one byte at most).
 //   PRUMER_FAULT_COUNTS=<file>  receives "<reads> <writes>" when the program ends.
 #include <dlfcn.h>
 #include <unistd.h>
@@ -62,14 +61,14 @@ int ErrorNamed(const char* name) {
   }
 }
 
-// Whether this call is the one to disturb; a short one gets its new size.
+// Whether this call is the one to fail; a short one gets its new size.
 bool Disturb(Call call, long count, std::size_t& size) {
   if (fault.call != call || fault.index != count) return false;
   if (fault.error != 0) {
     errno = fault.error;
     return true;
   }
-  if (size > 1) size /= 2;
+  if (size > 1) size = 1;
   return false;
 }
 
