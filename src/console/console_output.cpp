@@ -52,11 +52,17 @@ void PutBytes(ConsoleOutput& output, const std::uint8_t* data, std::size_t size)
 
 std::int32_t WriteBuffer(ConsoleOutput& output) {
   if (output.fill == 0) return 0;
+  if (output.writeFailed) {
+    output.fill = 0;
+    return 0;
+  }
   std::uint32_t written = 0;
   const bool succeeded =
       output.platform->WriteFile(output.handle, output.buffer, output.fill, written);
   output.fill = 0;
-  return succeeded ? 0 : output.platform->GetLastError();
+  if (succeeded) return 0;
+  output.writeFailed = true;
+  return output.platform->GetLastError();
 }
 
 void FlushOutput(ConsoleOutput& output) {

@@ -21,6 +21,9 @@ struct ConsoleOutput {
   // Settled once when opened: a console gets each statement's output at once.
   bool characterDevice = false;
   platform::Handle handle = platform::InvalidHandleValue;
+  // Once a write has failed, nothing more is written: the bytes after a lost
+  // block would leave a gap in the stream that no reader can see.
+  bool writeFailed = false;
   std::uint32_t fill = 0;
   std::uint8_t buffer[OutputBufferSize] = {};
 };
@@ -32,7 +35,8 @@ extern ConsoleOutput StandardOutput;
 void PutBytes(ConsoleOutput& output, const std::uint8_t* data, std::size_t size);
 
 // Hands the buffered bytes to the system and empties the buffer; returns the
-// code of a failed write, else 0.
+// code of a failed write, else 0. After a failed write the bytes are dropped
+// and 0 is returned: that failure has already been reported to the caller.
 std::int32_t WriteBuffer(ConsoleOutput& output);
 
 // Writes the buffer out on a character device; elsewhere the bytes wait.

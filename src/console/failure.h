@@ -15,7 +15,7 @@ class Exception {
   virtual ~Exception() = default;
 
   virtual std::u16string_view ClassName() const { return u"Exception"; }
-  const std::u16string& Message() const { return message_; }
+  virtual std::u16string_view Message() const { return message_; }
   const void* Location() const { return location_; }
 
  private:
@@ -35,11 +35,14 @@ class EInOutError final : public Exception {
   std::int32_t errorCode_;
 };
 
+// Raised when memory has run out, so making or copying it takes none: its
+// message is a constant, not a text of its own.
 class EOutOfMemory final : public Exception {
  public:
-  explicit EOutOfMemory(const void* location) : Exception(u"Out of memory", location) {}
+  explicit EOutOfMemory(const void* location) : Exception({}, location) {}
 
   std::u16string_view ClassName() const override { return u"EOutOfMemory"; }
+  std::u16string_view Message() const override { return u"Out of memory"; }
 };
 
 // The place of the call that failed, in the calling function: the last byte

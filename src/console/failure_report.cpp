@@ -1,5 +1,6 @@
 #include "console/failure_report.h"
 
+#include <algorithm>
 #include <new>
 #include <optional>
 
@@ -48,7 +49,60 @@ void WriteToStandardError(platform::Platform& system, const std::string& bytes) 
                    static_cast<std::uint32_t>(bytes.size()), written);
 }
 
+// The report of memory that has run out, composed while memory is at hand:
+// when it is needed, composing it could take memory that is no longer there.
+// Only the offset's digits are filled in then.
+struct PreparedOutOfMemoryReport {
+  bool ready = false;
+  std::string bytes;
+  std::size_t offsetDigitsAt = 0;
+  // Offsets are counted from the program's own module, which holds every
+  // place that raises the failure.
+  std::uintptr_t moduleBase = 0;
+};
+
+PreparedOutOfMemoryReport preparedOutOfMemoryReport;
+
+constexpr std::size_t OffsetDigits = 8;
+
 }  // namespace
+
+void PrepareOutOfMemoryReport() {
+  PreparedOutOfMemoryReport& prepared = preparedOutOfMemoryReport;
+  if (prepared.ready) return;
+  const FailurePlace place = LocateFailure(&prepared);
+  prepared.moduleBase = reinterpret_cast<std::uintptr_t>(&prepared) - place.offset;
+  const EOutOfMemory failure(nullptr);
+  prepared.bytes = platform::WideCharToMultiByte(
+      platform::CP_OEMCP, ComposeReport(failure, place.moduleName, 0));
+  // The report for the highest offset differs from it in the offset's digits
+  // alone, whatever the module name and the code page.
+  const std::string highest = platform::WideCharToMultiByte(
+      platform::CP_OEMCP, ComposeReport(failure, place.moduleName, 0xFFFFFFFF));
+  if (highest.size() != prepared.bytes.size()) return;
+  prepared.offsetDigitsAt = static_cast<std::size_t>(
+      std::mismatch(prepared.bytes.begin(), prepared.bytes.end(), highest.begin()).first -
+      prepared.bytes.begin());
+  prepared.ready = prepared.offsetDigitsAt + OffsetDigits <= prepared.bytes.size();
+}
+
+int ReportOutOfMemory(const void* location, ConsoleOutput& output) {
+  PreparedOutOfMemoryReport& prepared = preparedOutOfMemoryReport;
+  if (const std::int32_t code = WriteBuffer(output); code != 0 || !prepared.ready) {
+    // A failed write of the remaining output is reported in its place, as
+    // with any failure.
+    if (code != 0) IoErrorCode = code;
+    return ReportFailure(EOutOfMemory(location), output);
+  }
+  std::uintptr_t offset =
+      location == nullptr ? 0 : reinterpret_cast<std::uintptr_t>(location) - prepared.moduleBase;
+  for (std::size_t i = OffsetDigits; i-- > 0; offset >>= 4) {
+    prepared.bytes[prepared.offsetDigitsAt + i] = "0123456789ABCDEF"[offset & 15];
+  }
+  WriteToStandardError(*output.platform, prepared.bytes);
+  WriteToStandardError(*output.platform, "\r\n");
+  return 1;
+}
 
 FailurePlace LocateFailure(const void* location) {
   if (const std::optional<platform::Module> module = platform::ModuleOf(location)) {
@@ -103,21 +157,28 @@ namespace {
 
 // Called from a handler, so that a failure the system takes over goes on
 // as it was raised.
-int ReportUnlessTakenOver(const Exception& failure, ConsoleOutput& output) {
-  if (!platform::OfferToLastChanceFilter(failure.Location())) throw;
-  return ReportFailure(failure, output);
+template <typename Report>
+int ReportUnlessTakenOver(const void* location, Report report) {
+  if (!platform::OfferToLastChanceFilter(location)) throw;
+  return report();
 }
 
 }  // namespace
 
 int RunReportingFailures(void (*run)(), ConsoleOutput& output) {
   try {
+    PrepareOutOfMemoryReport();
     run();
     return 0;
+  } catch (const EOutOfMemory& failure) {
+    return ReportUnlessTakenOver(failure.Location(), [&] {
+      return ReportOutOfMemory(failure.Location(), output);
+    });
   } catch (const Exception& failure) {
-    return ReportUnlessTakenOver(failure, output);
+    return ReportUnlessTakenOver(failure.Location(),
+                                 [&] { return ReportFailure(failure, output); });
   } catch (const std::bad_alloc&) {
-    return ReportUnlessTakenOver(EOutOfMemory(nullptr), output);
+    return ReportUnlessTakenOver(nullptr, [&] { return ReportOutOfMemory(nullptr, output); });
   }
 }
 

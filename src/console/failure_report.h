@@ -36,4 +36,12 @@ int RunReportingFailures(void (*run)(), ConsoleOutput& output);
 // exit status, 1.
 int ReportFailure(const Exception& failure, ConsoleOutput& output);
 
+// Composes the report of running out of memory while memory is at hand;
+// RunReportingFailures does so before it runs anything.
+void PrepareOutOfMemoryReport();
+
+// ReportFailure for an EOutOfMemory raised at `location` (null when the place
+// is not known), with the prepared report: it takes no memory.
+int ReportOutOfMemory(const void* location, ConsoleOutput& output);
+
 }  // namespace prumer

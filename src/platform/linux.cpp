@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <fenv.h>
 #include <link.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,6 +47,20 @@ std::int32_t SystemErrorCode(int error, int descriptor) {
   }
 }
 
+// A descriptor in non-blocking mode, shared with a program that set it so,
+// has no data or no room yet: that is a wait, not a failure.
+bool WouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
+
+// Waits until the descriptor is ready for `events`; false, with errno set,
+// when it cannot be waited for.
+bool AwaitReady(int descriptor, short events) {
+  pollfd watched{descriptor, events, 0};
+  while (poll(&watched, 1, -1) < 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
+
 class LinuxPlatform final : public Platform {
  public:
   Handle GetStdHandle(StandardStream stream) override {
@@ -67,10 +82,8 @@ class LinuxPlatform final : public Platform {
                 std::uint32_t& bytesRead) override {
     const int descriptor = static_cast<int>(handle);
     ssize_t result;
-    do {
-      result = read(descriptor, buffer, size);
-    } while (result < 0 && errno == EINTR);
-    if (result < 0) {
+    while ((result = read(descriptor, buffer, size)) < 0) {
+      if (errno == EINTR || (WouldBlock(errno) && AwaitReady(descriptor, POLLIN))) continue;
       lastError_ = SystemErrorCode(errno, descriptor);
       bytesRead = 0;
       return false;
@@ -86,7 +99,7 @@ class LinuxPlatform final : public Platform {
     while (bytesWritten < size) {
       const ssize_t result = write(descriptor, data + bytesWritten, size - bytesWritten);
       if (result < 0) {
-        if (errno == EINTR) continue;
+        if (errno == EINTR || (WouldBlock(errno) && AwaitReady(descriptor, POLLOUT))) continue;
         lastError_ = SystemErrorCode(errno, descriptor);
         return false;
       }
@@ -163,8 +176,10 @@ std::u16string FromUtf8(std::string_view bytes) {
 Platform& SystemPlatform() { return systemPlatform; }
 
 void PrepareProcess() {
-  // A reader that has gone is a failed write, not the end of the process.
+  // A reader that has gone, or a file grown to its size limit, is a failed
+  // write, not the end of the process.
   signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
 }
 
 void SetFloatingPointEnvironment() {

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "e2e/report_form.h"
 #include "e2e/run_program.h"
 #include "e2e/target_platform.h"
 #include "e2e/worked_example.h"
@@ -21,29 +22,6 @@ namespace e2e {
 namespace {
 
 const std::string InvalidNumericInput = "Invalid numeric input";
-
-// The offset written in `error` when it holds exactly one report of an
-// EInOutError with `message`, followed by its empty line.
-std::optional<std::string> ReportedOffset(const std::string& error, const std::string& message) {
-  const std::string head = "Exception EInOutError in module " + Target().moduleName + " at ";
-  const std::string tail = ".\r\n" + message + ".\r\n\r\n";
-  constexpr std::size_t OffsetDigits = 8;
-  if (error.size() != head.size() + OffsetDigits + tail.size() || !error.starts_with(head) ||
-      !error.ends_with(tail))
-    return std::nullopt;
-  const std::string offset = error.substr(head.size(), OffsetDigits);
-  const bool upperCaseHex = std::all_of(offset.begin(), offset.end(), [](char digit) {
-    return (digit >= '0' && digit <= '9') || (digit >= 'A' && digit <= 'F');
-  });
-  if (!upperCaseHex) return std::nullopt;
-  return offset;
-}
-
-::testing::AssertionResult IsReport(const std::string& error, const std::string& message) {
-  if (ReportedOffset(error, message)) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << ::testing::PrintToString(error)
-                                       << " is not the report of \"" << message << "\"";
-}
 
 void ExpectFailure(const Outcome& outcome, const std::string& output, const std::string& message) {
   EXPECT_EQ(outcome.output, output);

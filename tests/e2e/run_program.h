@@ -78,6 +78,7 @@ class TemporaryFile {
   TemporaryFile& operator=(const TemporaryFile&) = delete;
   ~TemporaryFile() { unlink(path_.c_str()); }
 
+  const std::string& Path() const { return path_; }
   UniqueFd Open(int flags) const { return OpenOrThrow(path_, flags); }
 
   std::string Content() const {
@@ -154,6 +155,21 @@ inline std::vector<std::string> ProgramCommand() {
   return command;
 }
 
+// A new pseudo-terminal in raw mode, so bytes pass unchanged and nothing is
+// echoed.
+inline void OpenRawTerminal(UniqueFd& master, UniqueFd& slave) {
+  int masterFd, slaveFd;
+  if (openpty(&masterFd, &slaveFd, nullptr, nullptr, nullptr) != 0) FailSystemCall("openpty");
+  master.Reset(masterFd);
+  slave.Reset(slaveFd);
+  fcntl(masterFd, F_SETFD, FD_CLOEXEC);
+  fcntl(slaveFd, F_SETFD, FD_CLOEXEC);
+  termios settings;
+  if (tcgetattr(slaveFd, &settings) != 0) FailSystemCall("tcgetattr");
+  cfmakeraw(&settings);
+  if (tcsetattr(slaveFd, TCSANOW, &settings) != 0) FailSystemCall("tcsetattr");
+}
+
 namespace detail {
 
 inline void SetNonBlocking(int fd) {
@@ -208,16 +224,7 @@ class RunningProgram {
     UniqueFd master, slave;
     for (const Stream* stream : requested) {
       if (stream->kind != Stream::Kind::Terminal || master.IsOpen()) continue;
-      int masterFd, slaveFd;
-      if (openpty(&masterFd, &slaveFd, nullptr, nullptr, nullptr) != 0) FailSystemCall("openpty");
-      master.Reset(masterFd);
-      slave.Reset(slaveFd);
-      fcntl(masterFd, F_SETFD, FD_CLOEXEC);
-      fcntl(slaveFd, F_SETFD, FD_CLOEXEC);
-      termios settings;
-      if (tcgetattr(slaveFd, &settings) != 0) FailSystemCall("tcgetattr");
-      cfmakeraw(&settings);
-      if (tcsetattr(slaveFd, TCSANOW, &settings) != 0) FailSystemCall("tcsetattr");
+      OpenRawTerminal(master, slave);
     }
 
     int childDescriptors[3];
@@ -290,8 +297,8 @@ class RunningProgram {
 
   // Ends standard input, collects the rest of the output and waits for the
   // program to end; kills it when the time is up.
-  Outcome Finish() {
-    const Clock::time_point deadline = Clock::now() + RunTimeout;
+  Outcome Finish(std::chrono::milliseconds timeout = RunTimeout) {
+    const Clock::time_point deadline = Clock::now() + timeout;
     Pump(deadline, [this] { return pendingInput_.empty(); });
     input_.Reset();
     Pump(deadline, [] { return false; });

@@ -140,7 +140,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 class FailedWriteTest : public ::testing::TestWithParam<std::int32_t> {};
 
-TEST_P(FailedWriteTest, LosesTheBufferAndTheRestOfTheOperation) {
+// Bytes written after a lost block would leave a gap no reader can see: once
+// a write has failed, nothing more is written, and no new code is left.
+TEST_P(FailedWriteTest, LosesTheBufferAndEverythingAfterIt) {
   FakeChannels c;
   c.system.writeErrors = {GetParam()};
   WriteText(c.output, Repeated(u'a', 100));
@@ -150,13 +152,16 @@ TEST_P(FailedWriteTest, LosesTheBufferAndTheRestOfTheOperation) {
   EXPECT_EQ(c.output.fill, 0u);
 
   IoErrorCode = 0;
-  WriteText(c.output, u"next");
+  WriteText(c.output, Repeated(u'c', 200));
+  WriteText(c.output, u", ");
+  EXPECT_EQ(WriteBuffer(c.output), 0);
   CloseOutput(c.output);
-  EXPECT_EQ(c.system.outputWrites, (Blocks{"next"}));
+  EXPECT_EQ(c.system.outputWriteCalls, 1);
+  EXPECT_TRUE(c.system.outputWrites.empty());
   EXPECT_EQ(IoErrorCode, 0);
 }
 
-TEST_P(FailedWriteTest, FlushOnCharacterDeviceLosesTheStatement) {
+TEST_P(FailedWriteTest, FailedFlushOnCharacterDeviceEndsTheStream) {
   FakeChannels c;
   c.system.outputType = platform::FileType::Character;
   c.system.writeErrors = {GetParam()};
@@ -166,7 +171,8 @@ TEST_P(FailedWriteTest, FlushOnCharacterDeviceLosesTheStatement) {
   IoErrorCode = 0;
   WriteText(c.output, u"Vektor");
   WriteLineEnd(c.output);
-  EXPECT_EQ(c.system.outputWrites, (Blocks{"Vektor\r\n"}));
+  EXPECT_EQ(c.system.outputWriteCalls, 1);
+  EXPECT_TRUE(c.system.outputWrites.empty());
   EXPECT_EQ(IoErrorCode, 0);
 }
 

@@ -229,6 +229,22 @@ TEST_F(DialogueTest, HugeCountStoresOnlyTheNumbersGiven) {
   EXPECT_LE(Numbers.stored, 151);
 }
 
+// The second block fills up on a number's digits, so the ", " after them is
+// buffered after the lost block: the report step must not write it.
+TEST_F(DialogueTest, BlockLostMidListingEndsTheOutput) {
+  std::string input = "40\n";
+  for (int i = 0; i < 40; ++i) input += "12345\n";
+  system.ScriptInput(input + "\n");
+  system.writeErrors = {0, 112};
+  EXPECT_EQ(RunReportingFailures(RunUntilNormalEnd, StandardOutput), 1);
+  EXPECT_EQ(system.outputWriteCalls, 2);
+  std::string listing;
+  for (int i = 0; i < 40; ++i) listing += "12345, ";
+  EXPECT_EQ(system.Output(), (std::string(Header) + "Vektor\r\n" + listing).substr(0, 128));
+  ASSERT_EQ(system.errorWrites.size(), 2u);
+  EXPECT_TRUE(system.errorWrites[0].ends_with(".\r\nI/O error 112.\r\n"));
+}
+
 TEST_F(DialogueTest, UnreadableCountIsReportedAfterThePrompt) {
   system.ScriptInput("abc\n");
   EXPECT_EQ(RunReportingFailures(RunUntilNormalEnd, StandardOutput), 1);

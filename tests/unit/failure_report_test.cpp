@@ -214,6 +214,40 @@ TEST_F(ReportFailureTest, NeverOpenedOutputWritesNothingButTheReport) {
                 "\r\n"}));
 }
 
+// The prepared report of running out of memory: the same form as any report,
+// its offset filled in when it is made.
+TEST(ReportOutOfMemoryTest, WritesBufferedOutputThenThePreparedReport) {
+  static const int placeInTheProgram = 0;
+  PrepareOutOfMemoryReport();
+  for (const void* location : {static_cast<const void*>(&placeInTheProgram),
+                               static_cast<const void*>(nullptr)}) {
+    FakeChannels c;
+    WriteText(c.output, u"Zadej cisla\r\n");
+    EXPECT_EQ(ReportOutOfMemory(location, c.output), 1);
+    EXPECT_EQ(c.system.writeLog,
+              (WriteLog{{StandardOutputHandle, "Zadej cisla\r\n"},
+                        {StandardErrorHandle, std::string("Exception EOutOfMemory in module ") +
+                                                  TestProgramName + " at " +
+                                                  Hex8(LocateFailure(location).offset) +
+                                                  ".\r\nOut of memory.\r\n"},
+                        {StandardErrorHandle, "\r\n"}}));
+  }
+}
+
+TEST(ReportOutOfMemoryTest, FailedWriteOfBufferedOutputIsReportedInstead) {
+  PrepareOutOfMemoryReport();
+  FakeChannels c;
+  c.system.writeErrors = {112};
+  WriteText(c.output, u"Zadej cisla\r\n");
+  EXPECT_EQ(ReportOutOfMemory(nullptr, c.output), 1);
+  EXPECT_TRUE(c.system.outputWrites.empty());
+  ASSERT_EQ(c.system.errorWrites.size(), 2u);
+  EXPECT_TRUE(IsReport(c.system.errorWrites[0],
+                       std::string("Exception EInOutError in module ") + TestProgramName + " at ",
+                       ".\r\nI/O error 112.\r\n"));
+  EXPECT_EQ(IoErrorCode, 0);
+}
+
 TEST_F(ReportFailureTest, FailedWriteOfBufferedOutputIsReportedInstead) {
   c.system.writeErrors = {112};
   WriteText(c.output, u"Zadej pocet: Zadej cisla\r\n");

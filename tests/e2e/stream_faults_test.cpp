@@ -1,0 +1,171 @@
+// Faults that real pipelines and machines produce: descriptors shared in
+// non-blocking mode with a reader or writer slower than the program, and a
+// file-size limit reached while writing. Nothing may be lost, and a run that
+// cannot go on ends with the program's own report.
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "e2e/report_form.h"
+#include "e2e/run_program.h"
+#include "e2e/target_platform.h"
+#include "e2e/worked_example.h"
+
+namespace e2e {
+namespace {
+
+// A run of `count` equal numbers: its whole input and its whole output.
+struct Session {
+  std::string input;
+  std::string output;
+};
+
+Session SameNumbers(int count) {
+  Session session{std::to_string(count) + "\n", "Zadej pocet: Zadej cisla\r\nVektor\r\n"};
+  for (int i = 0; i < count; ++i) {
+    session.input += "123456\n";
+    session.output += "123456, ";
+  }
+  session.input += "\n";
+  session.output += "\r\nPrumer je: 123456.00\r\n";
+  return session;
+}
+
+// More than a pipe holds (64 KiB), so a slow reader leaves the program facing
+// a full pipe many times over.
+const Session& LongListing() {
+  static const Session session = SameNumbers(45000);
+  return session;
+}
+
+struct PipeEnds {
+  UniqueFd read, write;
+};
+
+PipeEnds MakePipe() {
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) FailSystemCall("pipe2");
+  return {UniqueFd(ends[0]), UniqueFd(ends[1])};
+}
+
+// What `from` delivers until `size` bytes have come, it ends or the time is
+// up; each read takes at most `piece` bytes, after `pause`.
+std::string ReadFrom(int from, std::size_t size, std::size_t piece = 4096,
+                     std::chrono::milliseconds pause = 0ms) {
+  const Clock::time_point deadline = Clock::now() + RunTimeout;
+  std::string got;
+  std::string block(piece, '\0');
+  while (got.size() < size) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    pollfd watched{from, POLLIN, 0};
+    if (left <= 0 || poll(&watched, 1, static_cast<int>(left)) <= 0) break;
+    std::this_thread::sleep_for(pause);
+    const ssize_t count = read(from, block.data(), std::min(piece, size - got.size()));
+    if (count <= 0) break;
+    got.append(block, 0, static_cast<std::size_t>(count));
+  }
+  return got;
+}
+
+void WriteAll(int to, std::string_view bytes) {
+  if (write(to, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+    FailSystemCall("write");
+}
+
+class StreamFaults : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (RunsThroughLauncher())
+      GTEST_SKIP() << "descriptor modes and resource limits are the Linux layer's concern";
+  }
+};
+
+// Standard output shared with a program that set O_NONBLOCK: the pipe is
+// full long before the reader, pausing before each piece, has taken it all.
+TEST_F(StreamFaults, NonBlockingOutputPipeWithASlowReader) {
+  const TemporaryFile input(LongListing().input);
+  const UniqueFd inputFd = input.Open(O_RDONLY);
+  PipeEnds output = MakePipe();
+  detail::SetNonBlocking(output.write.Get());
+  RunningProgram program(
+      {.input = Stream::Descriptor(inputFd.Get()), .output = Stream::Descriptor(output.write.Get())});
+  output.write.Reset();
+
+  std::this_thread::sleep_for(200ms);
+  const std::string got = ReadFrom(output.read.Get(), LongListing().output.size() + 1, 16384, 2ms);
+  const Outcome outcome = program.Finish();
+  EXPECT_TRUE(got == LongListing().output) << got.size() << " bytes, not the whole listing";
+  EXPECT_EQ(outcome.error, "");
+  EXPECT_EQ(outcome.ending, ExitedWith(0));
+}
+
+// Standard input a non-blocking pipe on which nothing has come yet: the
+// program waits for each line as it would on a blocking one.
+TEST_F(StreamFaults, NonBlockingInputPipeWithASlowWriter) {
+  PipeEnds input = MakePipe();
+  detail::SetNonBlocking(input.read.Get());
+  RunningProgram program({.input = Stream::Descriptor(input.read.Get())});
+  input.read.Reset();
+
+  for (const std::string_view line : {"3\n", "4\n", "8\n", "16\n", "\n"}) {
+    std::this_thread::sleep_for(50ms);
+    WriteAll(input.write.Get(), line);
+  }
+  input.write.Reset();
+  const Outcome outcome = program.Finish();
+  EXPECT_EQ(outcome.output, WorkedExampleOutput);
+  EXPECT_EQ(outcome.error, "");
+  EXPECT_EQ(outcome.ending, ExitedWith(0));
+}
+
+// A terminal in non-blocking mode, the user typing after each prompt.
+TEST_F(StreamFaults, NonBlockingTerminal) {
+  UniqueFd master, slave;
+  OpenRawTerminal(master, slave);
+  detail::SetNonBlocking(slave.Get());
+
+  RunningProgram program(
+      {.input = Stream::Descriptor(slave.Get()), .output = Stream::Descriptor(slave.Get())});
+  const std::string prompt = "Zadej pocet: ";
+  std::string seen = ReadFrom(master.Get(), prompt.size());
+  EXPECT_EQ(seen, prompt);
+  for (const std::string_view line : {"3\n", "4\n", "8\n", "16\n", "\n"}) {
+    std::this_thread::sleep_for(50ms);
+    WriteAll(master.Get(), line);
+  }
+  seen += ReadFrom(master.Get(), WorkedExampleOutput.size() - seen.size());
+  const Outcome outcome = program.Finish();
+  EXPECT_EQ(seen, WorkedExampleOutput);
+  EXPECT_EQ(outcome.error, "");
+  EXPECT_EQ(outcome.ending, ExitedWith(0));
+}
+
+// A file-size limit reached in the middle of a block (1000) and at a block's
+// end (1024): the write fails with the system's code for a file too large,
+// and the file holds exactly what fitted.
+class FileSizeLimit : public StreamFaults, public ::testing::WithParamInterface<int> {};
+
+TEST_P(FileSizeLimit, FailsTheWriteAndKeepsWhatFitted) {
+  const Session session = SameNumbers(300);
+  const TemporaryFile file;
+  const UniqueFd output = file.Open(O_WRONLY | O_TRUNC);
+  std::vector<std::string> command = {"prlimit", "--fsize=" + std::to_string(GetParam())};
+  for (std::string& word : ProgramCommand()) command.push_back(std::move(word));
+
+  const Outcome outcome =
+      RunToEnd(session.input, {.output = Stream::Descriptor(output.Get())}, command);
+  EXPECT_EQ(outcome.ending, ExitedWith(1));
+  EXPECT_TRUE(IsReport(outcome.error, "I/O error 223"));
+  EXPECT_EQ(file.Content(), session.output.substr(0, static_cast<std::size_t>(GetParam())));
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, FileSizeLimit, ::testing::Values(1000, 1024));
+
+}  // namespace
+}  // namespace e2e
