@@ -13,6 +13,17 @@ if(WIN32)
   set(CPACK_GENERATOR ZIP)
 else()
   install(TARGETS prumer RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # The installed program is stripped; its debug information is installed
+  # beside it under lib/debug, so a reported failure offset still leads to
+  # its source line.
+  if(CMAKE_OBJCOPY AND CMAKE_READELF)
+    install(CODE "
+      set(PRUMER_PROGRAM \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/prumer\")
+      set(PRUMER_DEBUG_ROOT \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/debug\")
+      set(PRUMER_OBJCOPY \"${CMAKE_OBJCOPY}\")
+      set(PRUMER_READELF \"${CMAKE_READELF}\")
+      include(\"${PROJECT_SOURCE_DIR}/packaging/split_debug_info.cmake\")")
+  endif()
 
   # The copyright file in Debian's machine-readable form, from LICENSE.
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
@@ -53,10 +64,6 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  # The program is stripped; its debug information goes to
-  # /usr/lib/debug/.build-id in prumer-dbgsym, where addr2line finds the
-  # source line of a reported offset.
-  set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
 endif()
 
 set(CPACK_PACKAGE_NAME prumer)
