@@ -1,7 +1,7 @@
-# Installation and packages: on Linux the program, its manual page and its
-# documents in the GNU layout, packed as a .deb with the debug information in
-# a package of its own; on Windows the program with README and LICENSE at the
-# top of a zip.
+# Installation and packages: on Linux the program (stripped, its debug
+# information in a separate file found by build ID), its manual page and its
+# documents in the GNU layout, packed as a .deb; on Windows the program with
+# README and LICENSE at the top of a zip.
 include(GNUInstallDirs)
 
 set(PRUMER_MAINTAINER "prumer developers <developers@prumer.example>"
