@@ -1,5 +1,7 @@
 #include "console/console_input.h"
 
+#include <cstddef>
+
 #include "console/code_page.h"
 
 namespace prumer {
@@ -54,12 +56,16 @@ int RefillInput(ConsoleInput& input) {
 
 bool SkipBlanks(ConsoleInput& input) {
   for (;;) {
-    const int byte = ReadByte(input);
-    if (byte == EndOfInput) return true;
-    if (byte > ' ') {
-      PutBackByte(input);
-      return false;
+    // The blanks in the buffer are passed over in one loop; the byte that
+    // stops it is left untaken, an end mark included, as ReadByte leaves it.
+    while (input.position < input.count) {
+      const std::uint8_t byte = input.buffer[input.position];
+      if (byte > ' ') return false;
+      if (byte == EndOfInputMark) return true;
+      ++input.position;
     }
+    if (RefillInput(input) == EndOfInput) return true;
+    PutBackByte(input);
   }
 }
 
@@ -124,8 +130,44 @@ ParseResult ParseInteger(std::u16string_view text) {
   return {static_cast<std::int32_t>(signedValue), 0};
 }
 
-std::int32_t ReadInteger(ConsoleInput& input) {
-  if (SkipBlanks(input)) return 0;
+namespace {
+
+// The common word, taken straight from the buffer: an optional sign and up to
+// 18 decimal digits that end inside the buffer at a blank byte or the end
+// mark. Such a word is ASCII, which the code page gives back unchanged, holds
+// fewer than WordCapacity bytes and cannot overflow 64 bits, so ParseInteger
+// would accept it with this value when it is in range. Anything else (a hex
+// prefix, another byte, a word running on into the next block, a value out of
+// range) is left untouched for the byte-by-byte way, which then reads it from
+// the same place.
+bool TakeDecimalWordInBuffer(ConsoleInput& input, std::int32_t& value) {
+  const std::uint8_t* const end = input.buffer + input.count;
+  const std::uint8_t* next = input.buffer + input.position;
+  const bool negative = *next == '-';
+  if (negative || *next == '+') ++next;
+  const std::uint8_t* const digits = next;
+  std::uint64_t magnitude = 0;
+  for (; next < end; ++next) {
+    const unsigned digit = *next - unsigned{'0'};
+    if (digit > 9) break;
+    magnitude = magnitude * 10 + digit;
+  }
+  constexpr std::ptrdiff_t MaxDigits = 18;
+  if (next == end || *next > ' ' || next == digits || next - digits > MaxDigits) return false;
+  if (magnitude > (negative ? 2147483648u : 2147483647u)) return false;
+  value = static_cast<std::int32_t>(negative ? 0u - static_cast<std::uint32_t>(magnitude)
+                                             : static_cast<std::uint32_t>(magnitude));
+  input.position = static_cast<std::uint32_t>(next - input.buffer);
+  return true;
+}
+
+}  // namespace
+
+namespace {
+
+// The word taken byte by byte, across blocks, then converted from the code
+// page and parsed: the way for every word the buffer alone cannot settle.
+[[gnu::noinline]] std::int32_t ReadWordByteByByte(ConsoleInput& input) {
   char word[WordCapacity];
   std::size_t length = 0;
   while (length < WordCapacity) {
@@ -145,9 +187,25 @@ std::int32_t ReadInteger(ConsoleInput& input) {
   return result.value;
 }
 
+}  // namespace
+
+std::int32_t ReadInteger(ConsoleInput& input) {
+  if (SkipBlanks(input)) return 0;
+  if (std::int32_t value; TakeDecimalWordInBuffer(input, value)) return value;
+  return ReadWordByteByByte(input);
+}
+
 void SkipLine(ConsoleInput& input) {
   for (;;) {
-    const int byte = ReadByte(input);
+    // The rest of the line in the buffer is passed over in one loop, which
+    // stops at the line feed (taken) or at an end mark (left untaken).
+    while (input.position < input.count) {
+      const std::uint8_t byte = input.buffer[input.position];
+      if (byte == EndOfInputMark) return;
+      ++input.position;
+      if (byte == '\n') return;
+    }
+    const int byte = RefillInput(input);
     if (byte == EndOfInput || byte == '\n') return;
   }
 }

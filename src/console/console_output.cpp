@@ -1,6 +1,7 @@
 #include "console/console_output.h"
 
 #include <array>
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -68,7 +69,20 @@ void FlushOutput(ConsoleOutput& output) {
   if (const std::int32_t code = WriteBuffer(output); code != 0) IoErrorCode = code;
 }
 
-void WriteText(ConsoleOutput& output, std::u16string_view text) {
+namespace {
+
+// Where `size` more bytes go when they leave the buffer short of full. PutBytes
+// would only copy such bytes into the buffer, so a caller may put them there
+// itself and add them to the fill. nullptr when they must go through PutBytes:
+// the output is not open yet, or the buffer would become full and be written.
+std::uint8_t* RoomShortOfFull(ConsoleOutput& output, std::size_t size) {
+  if (!output.open || size >= OutputBufferSize - output.fill) return nullptr;
+  return output.buffer + output.fill;
+}
+
+// The full way of WriteText: the text converted to the ANSI code page, then
+// PutBytes. Apart, so that the fast way saves no registers for it.
+[[gnu::noinline]] void PutConvertedText(ConsoleOutput& output, std::u16string_view text) {
   std::string bytes;
   try {
     bytes = platform::WideCharToMultiByte(AnsiCodePage, text);
@@ -76,6 +90,28 @@ void WriteText(ConsoleOutput& output, std::u16string_view text) {
     throw EOutOfMemory(PRUMER_CALL_SITE());
   }
   PutBytes(output, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+}
+
+}  // namespace
+
+void WriteText(ConsoleOutput& output, std::u16string_view text) {
+  // ASCII is its own bytes in the ANSI code page, so an ASCII text that fits
+  // is narrowed straight into the buffer: the bytes the conversion and
+  // PutBytes would put there. At the first other character the bytes already
+  // placed are left beyond the fill, unused, and the text takes the full way.
+  if (std::uint8_t* const room = RoomShortOfFull(output, text.size())) {
+    const std::size_t size = text.size();
+    std::size_t i = 0;
+    while (i < size && text[i] < 0x80) {
+      room[i] = static_cast<std::uint8_t>(text[i]);
+      ++i;
+    }
+    if (i == size) {
+      output.fill += static_cast<std::uint32_t>(size);
+      return;
+    }
+  }
+  PutConvertedText(output, text);
 }
 
 namespace {
@@ -91,27 +127,75 @@ constexpr auto DigitPairs = [] {
   return pairs;
 }();
 
-}  // namespace
+// DigitThresholds[k] is the least number of k + 1 digits (0 for one digit).
+constexpr std::array<std::uint32_t, 10> DigitThresholds = {
+    0, 10, 100, 1'000, 10'000, 100'000, 1'000'000, 10'000'000, 100'000'000, 1'000'000'000};
 
-void WriteInteger(ConsoleOutput& output, std::int32_t value) {
-  std::uint8_t text[11];
-  std::uint8_t* end = text + sizeof text;
-  std::uint8_t* start = end;
-  std::uint32_t magnitude =
-      value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+// How many decimal digits the shortest form of `magnitude` has. A number of b
+// significant bits has floor(b * log10(2)) or one more digits; 1233 / 4096 is
+// log10(2) to enough places for every b up to 32.
+std::size_t DecimalLength(std::uint32_t magnitude) {
+  const auto fewest = static_cast<std::size_t>((std::bit_width(magnitude) * 1233) >> 12);
+  return fewest + (magnitude >= DigitThresholds[fewest] ? 1 : 0);
+}
+
+void WritePairAt(std::uint8_t* at, std::uint32_t pair) {
+  std::memcpy(at, &DigitPairs[2 * pair], 2);
+}
+
+// Writes the digits of `magnitude` so that they end just before `end`. A
+// number of nine or ten digits, most of the 32-bit range, has its last eight
+// written as four pairs without a loop.
+void WriteDigitsBefore(std::uint8_t* end, std::uint32_t magnitude) {
+  if (magnitude >= 100'000'000) {
+    const std::uint32_t lastEight = magnitude % 100'000'000;
+    magnitude /= 100'000'000;
+    const std::uint32_t high = lastEight / 10'000;
+    const std::uint32_t low = lastEight % 10'000;
+    end -= 8;
+    WritePairAt(end, high / 100);
+    WritePairAt(end + 2, high % 100);
+    WritePairAt(end + 4, low / 100);
+    WritePairAt(end + 6, low % 100);
+  }
   while (magnitude >= 100) {
-    start -= 2;
-    std::memcpy(start, &DigitPairs[2 * (magnitude % 100)], 2);
+    end -= 2;
+    WritePairAt(end, magnitude % 100);
     magnitude /= 100;
   }
   if (magnitude >= 10) {
-    start -= 2;
-    std::memcpy(start, &DigitPairs[2 * magnitude], 2);
+    WritePairAt(end - 2, magnitude);
   } else {
-    *--start = static_cast<std::uint8_t>('0' + magnitude);
+    end[-1] = static_cast<std::uint8_t>('0' + magnitude);
   }
-  if (value < 0) *--start = '-';
-  PutBytes(output, start, static_cast<std::size_t>(end - start));
+}
+
+// The sign and digits of a value, put together aside and handed to PutBytes.
+[[gnu::noinline]] void PutIntegerForm(ConsoleOutput& output, bool negative,
+                                      std::uint32_t magnitude, std::size_t size) {
+  std::uint8_t form[11];
+  if (negative) form[0] = '-';
+  WriteDigitsBefore(form + size, magnitude);
+  PutBytes(output, form, size);
+}
+
+}  // namespace
+
+void WriteInteger(ConsoleOutput& output, std::int32_t value) {
+  const bool negative = value < 0;
+  const std::uint32_t magnitude =
+      negative ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+  const std::size_t size = (negative ? 1 : 0) + DecimalLength(magnitude);
+  // The form is written straight into the buffer when it fits there short of
+  // full: the same bytes PutBytes would have copied.
+  std::uint8_t* const room = RoomShortOfFull(output, size);
+  if (room == nullptr) {
+    PutIntegerForm(output, negative, magnitude, size);
+    return;
+  }
+  if (negative) room[0] = '-';
+  WriteDigitsBefore(room + size, magnitude);
+  output.fill += static_cast<std::uint32_t>(size);
 }
 
 std::size_t FormatFixed(long double value, int width, int decimals, char* text) {
