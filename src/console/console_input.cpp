@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "console/code_page.h"
+#include "console/signed_decimal.h"
 
 namespace prumer {
 
@@ -132,43 +133,29 @@ ParseResult ParseInteger(std::u16string_view text) {
 
 namespace {
 
-// The common word, taken straight from the buffer: an optional sign and up to
-// 18 decimal digits that end inside the buffer at a blank byte or the end
-// mark. Such a word is ASCII, which the code page gives back unchanged, holds
-// fewer than WordCapacity bytes and cannot overflow 64 bits, so ParseInteger
-// would accept it with this value when it is in range. Anything else (a hex
-// prefix, another byte, a word running on into the next block, a value out of
-// range) is left untouched for the byte-by-byte way, which then reads it from
-// the same place.
+// The common word, taken straight from the buffer: an optional sign and
+// decimal digits that end inside the buffer at a blank byte or an end mark.
+// Such a word is ASCII, which the code page gives back unchanged, and holds
+// fewer than WordCapacity bytes, so ReadInteger's full way would collect the
+// same bytes and parse them to the same value. Anything else (a hex prefix,
+// another byte, a word running on into the next block, a value out of range)
+// is left untouched for the full way, which reads it from the same place.
 bool TakeDecimalWordInBuffer(ConsoleInput& input, std::int32_t& value) {
+  const std::uint8_t* const digitsEnd =
+      TakeSignedDecimal(input.buffer + input.position, value);
   const std::uint8_t* const end = input.buffer + input.count;
-  const std::uint8_t* next = input.buffer + input.position;
-  const bool negative = *next == '-';
-  if (negative || *next == '+') ++next;
-  const std::uint8_t* const digits = next;
-  std::uint64_t magnitude = 0;
-  for (; next < end; ++next) {
-    const unsigned digit = *next - unsigned{'0'};
-    if (digit > 9) break;
-    magnitude = magnitude * 10 + digit;
-  }
-  constexpr std::ptrdiff_t MaxDigits = 18;
-  if (next == end || *next > ' ' || next == digits || next - digits > MaxDigits) return false;
-  if (magnitude > (negative ? 2147483648u : 2147483647u)) return false;
-  value = static_cast<std::int32_t>(negative ? 0u - static_cast<std::uint32_t>(magnitude)
-                                             : static_cast<std::uint32_t>(magnitude));
-  input.position = static_cast<std::uint32_t>(next - input.buffer);
+  if (digitsEnd == nullptr || digitsEnd >= end || *digitsEnd > ' ') return false;
+  input.position = static_cast<std::uint32_t>(digitsEnd - input.buffer);
   return true;
 }
 
-}  // namespace
-
-namespace {
-
-// The word taken byte by byte, across blocks, then converted from the code
-// page and parsed: the way for every word the buffer alone cannot settle.
+// The full way: the word taken byte by byte, across blocks, then converted
+// from the code page and parsed. A word of sign and digits alone is ASCII and
+// parses as it is, without the conversion.
 [[gnu::noinline]] std::int32_t ReadWordByteByByte(ConsoleInput& input) {
-  char word[WordCapacity];
+  static_assert(WordCapacity >= SignedDecimalReach);
+  // Zeros after the word stop TakeSignedDecimal's look at the digits.
+  std::uint8_t word[WordCapacity] = {};
   std::size_t length = 0;
   while (length < WordCapacity) {
     const int byte = ReadByte(input);
@@ -177,11 +164,13 @@ namespace {
       PutBackByte(input);
       break;
     }
-    word[length++] = static_cast<char>(byte);
+    word[length++] = static_cast<std::uint8_t>(byte);
   }
+  if (std::int32_t value; TakeSignedDecimal(word, value) == word + length) return value;
   char16_t characters[WordCapacity];
   const std::size_t characterCount = platform::MultiByteToWideChar(
-      AnsiCodePage, std::string_view(word, length), characters);
+      AnsiCodePage,
+      std::string_view(reinterpret_cast<const char*>(word), length), characters);
   const ParseResult result = ParseInteger(std::u16string_view(characters, characterCount));
   if (result.errorPosition != 0) IoErrorCode = CodeInvalidNumericInput;
   return result.value;
@@ -195,7 +184,7 @@ std::int32_t ReadInteger(ConsoleInput& input) {
   return ReadWordByteByByte(input);
 }
 
-void SkipLine(ConsoleInput& input) {
+void SkipLineThroughBlocks(ConsoleInput& input) {
   for (;;) {
     // The rest of the line in the buffer is passed over in one loop, which
     // stops at the line feed (taken) or at an end mark (left untaken).

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "console/io_check.h"
+#include "console/signed_decimal.h"
 #include "platform/platform.h"
 
 namespace prumer {
@@ -22,7 +23,9 @@ struct ConsoleInput {
   // Bytes [position, count) of the buffer are not yet taken.
   std::uint32_t position = 0;
   std::uint32_t count = 0;
-  std::uint8_t buffer[InputBlockSize] = {};
+  // A block, and room past it for the number reader's look ahead at the
+  // block's last word; the bytes there are never delivered.
+  std::uint8_t buffer[InputBlockSize + SignedDecimalReach] = {};
 };
 
 // The program's standard input.
@@ -69,7 +72,18 @@ ParseResult ParseInteger(std::u16string_view text);
 // leaves code 106.
 std::int32_t ReadInteger(ConsoleInput& input);
 
+// SkipLine's way through the buffer and the blocks after it.
+void SkipLineThroughBlocks(ConsoleInput& input);
+
 // Discards the rest of the current line, its line feed included.
-void SkipLine(ConsoleInput& input);
+inline void SkipLine(ConsoleInput& input) {
+  // The line feed that follows a number's word most of the time is taken
+  // here, as the way through the blocks would take it, without a call.
+  if (input.position < input.count && input.buffer[input.position] == '\n') {
+    ++input.position;
+    return;
+  }
+  SkipLineThroughBlocks(input);
+}
 
 }  // namespace prumer

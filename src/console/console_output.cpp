@@ -69,19 +69,8 @@ void FlushOutput(ConsoleOutput& output) {
   if (const std::int32_t code = WriteBuffer(output); code != 0) IoErrorCode = code;
 }
 
-namespace {
-
-// Where `size` more bytes go when they leave the buffer short of full. PutBytes
-// would only copy such bytes into the buffer, so a caller may put them there
-// itself and add them to the fill. nullptr when they must go through PutBytes:
-// the output is not open yet, or the buffer would become full and be written.
-std::uint8_t* RoomShortOfFull(ConsoleOutput& output, std::size_t size) {
-  if (!output.open || size >= OutputBufferSize - output.fill) return nullptr;
-  return output.buffer + output.fill;
-}
-
 // The full way of WriteText: the text converted to the ANSI code page, then
-// PutBytes. Apart, so that the fast way saves no registers for it.
+// PutBytes. Out of line, so that a failure is located at the caller of WriteText.
 [[gnu::noinline]] void PutConvertedText(ConsoleOutput& output, std::u16string_view text) {
   std::string bytes;
   try {
@@ -90,28 +79,6 @@ std::uint8_t* RoomShortOfFull(ConsoleOutput& output, std::size_t size) {
     throw EOutOfMemory(PRUMER_CALL_SITE());
   }
   PutBytes(output, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-}
-
-}  // namespace
-
-void WriteText(ConsoleOutput& output, std::u16string_view text) {
-  // ASCII is its own bytes in the ANSI code page, so an ASCII text that fits
-  // is narrowed straight into the buffer: the bytes the conversion and
-  // PutBytes would put there. At the first other character the bytes already
-  // placed are left beyond the fill, unused, and the text takes the full way.
-  if (std::uint8_t* const room = RoomShortOfFull(output, text.size())) {
-    const std::size_t size = text.size();
-    std::size_t i = 0;
-    while (i < size && text[i] < 0x80) {
-      room[i] = static_cast<std::uint8_t>(text[i]);
-      ++i;
-    }
-    if (i == size) {
-      output.fill += static_cast<std::uint32_t>(size);
-      return;
-    }
-  }
-  PutConvertedText(output, text);
 }
 
 namespace {
@@ -145,18 +112,25 @@ void WritePairAt(std::uint8_t* at, std::uint32_t pair) {
 
 // Writes the digits of `magnitude` so that they end just before `end`. A
 // number of nine or ten digits, most of the 32-bit range, has its last eight
-// written as four pairs without a loop.
-void WriteDigitsBefore(std::uint8_t* end, std::uint32_t magnitude) {
+// written as four pairs without a division each: they are read off the
+// fraction lastEight / 10^6 held with 48 bits after the point, two digits per
+// multiplication by 100. The fraction, rounded up, is exact enough for every
+// lastEight below 10^8 (checked over all of them).
+[[gnu::always_inline]] inline void WriteDigitsBefore(std::uint8_t* end, std::uint32_t magnitude) {
   if (magnitude >= 100'000'000) {
-    const std::uint32_t lastEight = magnitude % 100'000'000;
+    const std::uint64_t lastEight = magnitude % 100'000'000;
     magnitude /= 100'000'000;
-    const std::uint32_t high = lastEight / 10'000;
-    const std::uint32_t low = lastEight % 10'000;
+    constexpr int FractionBits = 48;
+    constexpr std::uint64_t Fraction = (std::uint64_t{1} << FractionBits) - 1;
+    std::uint64_t scaled = lastEight * ((std::uint64_t{1} << FractionBits) / 1'000'000 + 1);
     end -= 8;
-    WritePairAt(end, high / 100);
-    WritePairAt(end + 2, high % 100);
-    WritePairAt(end + 4, low / 100);
-    WritePairAt(end + 6, low % 100);
+    WritePairAt(end, static_cast<std::uint32_t>(scaled >> FractionBits));
+    scaled = (scaled & Fraction) * 100;
+    WritePairAt(end + 2, static_cast<std::uint32_t>(scaled >> FractionBits));
+    scaled = (scaled & Fraction) * 100;
+    WritePairAt(end + 4, static_cast<std::uint32_t>(scaled >> FractionBits));
+    scaled = (scaled & Fraction) * 100;
+    WritePairAt(end + 6, static_cast<std::uint32_t>(scaled >> FractionBits));
   }
   while (magnitude >= 100) {
     end -= 2;
