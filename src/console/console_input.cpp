@@ -133,22 +133,6 @@ ParseResult ParseInteger(std::u16string_view text) {
 
 namespace {
 
-// The common word, taken straight from the buffer: an optional sign and
-// decimal digits that end inside the buffer at a blank byte or an end mark.
-// Such a word is ASCII, which the code page gives back unchanged, and holds
-// fewer than WordCapacity bytes, so ReadInteger's full way would collect the
-// same bytes and parse them to the same value. Anything else (a hex prefix,
-// another byte, a word running on into the next block, a value out of range)
-// is left untouched for the full way, which reads it from the same place.
-bool TakeDecimalWordInBuffer(ConsoleInput& input, std::int32_t& value) {
-  const std::uint8_t* const digitsEnd =
-      TakeSignedDecimal(input.buffer + input.position, value);
-  const std::uint8_t* const end = input.buffer + input.count;
-  if (digitsEnd == nullptr || digitsEnd >= end || *digitsEnd > ' ') return false;
-  input.position = static_cast<std::uint32_t>(digitsEnd - input.buffer);
-  return true;
-}
-
 // The full way: the word taken byte by byte, across blocks, then converted
 // from the code page and parsed. A word of sign and digits alone is ASCII and
 // parses as it is, without the conversion.
@@ -178,7 +162,7 @@ bool TakeDecimalWordInBuffer(ConsoleInput& input, std::int32_t& value) {
 
 }  // namespace
 
-std::int32_t ReadInteger(ConsoleInput& input) {
+std::int32_t ReadIntegerThroughBlocks(ConsoleInput& input) {
   if (SkipBlanks(input)) return 0;
   if (std::int32_t value; TakeDecimalWordInBuffer(input, value)) return value;
   return ReadWordByteByByte(input);

@@ -68,9 +68,31 @@ struct ParseResult {
 // prefix ("$", "x", "X", "0x", "0X") and hexadecimal digits, within 32 bits.
 ParseResult ParseInteger(std::u16string_view text);
 
+// The common word, taken straight from the buffer when it stands at the read
+// position: an optional sign and decimal digits that end inside the buffer at
+// a blank byte or an end mark. Such a word is ASCII, which the code page gives
+// back unchanged, and holds fewer than WordCapacity bytes, so ReadInteger's
+// full way would collect the same bytes and parse them to the same value.
+// Anything else (blanks first, a hex prefix, another byte, a word running on
+// into the next block, a value out of range) is left untouched.
+inline bool TakeDecimalWordInBuffer(ConsoleInput& input, std::int32_t& value) {
+  if (input.position >= input.count) return false;
+  const std::uint8_t* const digitsEnd = TakeSignedDecimal(input.buffer + input.position, value);
+  const std::uint8_t* const end = input.buffer + input.count;
+  if (digitsEnd == nullptr || digitsEnd >= end || *digitsEnd > ' ') return false;
+  input.position = static_cast<std::uint32_t>(digitsEnd - input.buffer);
+  return true;
+}
+
+// ReadInteger's full way: blanks skipped across blocks, then the word.
+std::int32_t ReadIntegerThroughBlocks(ConsoleInput& input);
+
 // Reads one number's word; 0 at end of input. A word that is not a number
-// leaves code 106.
-std::int32_t ReadInteger(ConsoleInput& input);
+// leaves code 106. Inline, so that the common word costs no call.
+inline std::int32_t ReadInteger(ConsoleInput& input) {
+  if (std::int32_t value; TakeDecimalWordInBuffer(input, value)) return value;
+  return ReadIntegerThroughBlocks(input);
+}
 
 // SkipLine's way through the buffer and the blocks after it.
 void SkipLineThroughBlocks(ConsoleInput& input);

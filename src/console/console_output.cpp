@@ -64,8 +64,7 @@ std::int32_t WriteBuffer(ConsoleOutput& output) {
   return succeeded ? 0 : output.platform->GetLastError();
 }
 
-void FlushOutput(ConsoleOutput& output) {
-  if (!output.open || !output.characterDevice) return;
+void FlushCharacterDevice(ConsoleOutput& output) {
   if (const std::int32_t code = WriteBuffer(output); code != 0) IoErrorCode = code;
 }
 

@@ -33,8 +33,14 @@ void PutBytes(ConsoleOutput& output, const std::uint8_t* data, std::size_t size)
 // code of a failed write, else 0.
 std::int32_t WriteBuffer(ConsoleOutput& output);
 
+// FlushOutput's write of the buffer on an open character device.
+void FlushCharacterDevice(ConsoleOutput& output);
+
 // Writes the buffer out on a character device; elsewhere the bytes wait.
-void FlushOutput(ConsoleOutput& output);
+// Inline: on a file or pipe, once per listed number, it is just this test.
+inline void FlushOutput(ConsoleOutput& output) {
+  if (output.open && output.characterDevice) FlushCharacterDevice(output);
+}
 
 // Where `size` more bytes go when they leave the buffer short of full. PutBytes
 // would only copy such bytes into the buffer, so a caller may put them there
