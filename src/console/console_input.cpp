@@ -1,5 +1,6 @@
 #include "console/console_input.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "console/code_page.h"
@@ -133,22 +134,28 @@ ParseResult ParseInteger(std::u16string_view text) {
 
 namespace {
 
-// The full way: the word taken byte by byte, across blocks, then converted
-// from the code page and parsed. A word of sign and digits alone is ASCII and
-// parses as it is, without the conversion.
-[[gnu::noinline]] std::int32_t ReadWordByteByByte(ConsoleInput& input) {
+// The full way: the word collected across blocks, then converted from the
+// code page and parsed. A word of sign and digits alone is ASCII and parses
+// as it is, without the conversion.
+[[gnu::noinline]] std::int32_t ReadWordThroughBlocks(ConsoleInput& input) {
   static_assert(WordCapacity >= SignedDecimalReach);
   // Zeros after the word stop TakeSignedDecimal's look at the digits.
   std::uint8_t word[WordCapacity] = {};
   std::size_t length = 0;
   while (length < WordCapacity) {
-    const int byte = ReadByte(input);
-    if (byte == EndOfInput) break;
-    if (byte <= ' ') {
+    if (input.position == input.count) {
+      if (RefillInput(input) == EndOfInput) break;
       PutBackByte(input);
-      break;
     }
-    word[length++] = static_cast<std::uint8_t>(byte);
+    // The word's bytes in this block are copied in one loop, at most up to
+    // the 32nd. The byte that stops it, a blank or an end mark, stays next,
+    // as ReadByte and PutBackByte would leave it.
+    const std::uint32_t stop = std::min<std::uint32_t>(
+        input.count, input.position + static_cast<std::uint32_t>(WordCapacity - length));
+    std::uint32_t next = input.position;
+    while (next < stop && input.buffer[next] > ' ') word[length++] = input.buffer[next++];
+    input.position = next;
+    if (next < stop) break;
   }
   if (std::int32_t value; TakeSignedDecimal(word, value) == word + length) return value;
   char16_t characters[WordCapacity];
@@ -165,7 +172,7 @@ namespace {
 std::int32_t ReadIntegerThroughBlocks(ConsoleInput& input) {
   if (SkipBlanks(input)) return 0;
   if (std::int32_t value; TakeDecimalWordInBuffer(input, value)) return value;
-  return ReadWordByteByByte(input);
+  return ReadWordThroughBlocks(input);
 }
 
 void SkipLineThroughBlocks(ConsoleInput& input) {
