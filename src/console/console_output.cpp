@@ -83,7 +83,7 @@ void FlushCharacterDevice(ConsoleOutput& output) {
 namespace {
 
 // "00", "01", ... "99": the listing writes every number read, so its digits
-// are produced two per division.
+// are produced two at a time.
 constexpr auto DigitPairs = [] {
   std::array<std::uint8_t, 200> pairs{};
   for (int i = 0; i < 100; ++i) {
