@@ -356,7 +356,10 @@ TEST_P(FillBoundaryTest, BufferGoesOutExactlyWhenFull) {
     check(form.size(), form, [value](ConsoleOutput& output) { WriteInteger(output, value); });
   }
   check(2, ", ", [](ConsoleOutput& output) { WriteText(output, u", "); });
+#if !defined(_WIN32)
+  // The narrow code page here is UTF-8.
   check(3, "a\xC4\x8D", [](ConsoleOutput& output) { WriteText(output, u"a\u010D"); });
+#endif
 }
 
 // `room` counts beyond the form's own size: 1 leaves one byte free, 0 fills
