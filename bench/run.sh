@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Times prumer on a million numbers against the block-I/O floor and against
-# the tools one would otherwise use to average a column.
+# the tools one would otherwise use to average a column, and counts the
+# instructions each spends per number (callgrind, 100,000 numbers).
 #
 #   bench/run.sh [REPETITIONS]      (default 9; environment: COUNT, BUILD_DIR)
 #
@@ -15,10 +16,12 @@ build=${BUILD_DIR:-build-bench}
 seed=20240501
 work=$build/bench-run
 
-if ! command -v datamash >/dev/null; then
-  echo "== installing datamash"
-  apt-get install -y datamash >/dev/null || { apt-get update >/dev/null && apt-get install -y datamash >/dev/null; }
-fi
+for tool in datamash gawk valgrind; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "== installing $tool"
+    apt-get install -y "$tool" >/dev/null || { apt-get update >/dev/null && apt-get install -y "$tool" >/dev/null; }
+  fi
+done
 
 echo "== building"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -98,15 +101,14 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 report() { printf '%-40s %6s   %s\n' "$1" "$2" "${3:-}"; }
 echo
 report 'prumer/floor, to a file (wall)' "$(ratio "${wall[prumer-file]}" "${wall[floor-file]}")" \
-  '(target <= 1.5)'
+  '(target <= 1.15)'
 report 'prumer/floor, to a file (CPU)' "$(ratio "${cpu[prumer-file]}" "${cpu[floor-file]}")"
 report 'prumer to /dev/null / floor (wall)' \
   "$(ratio "${wall[prumer-devnull]}" "${wall[floor-file]}")" \
   '(a character device: one write per number)'
 for peer in mawk gawk datamash; do
   [[ -n ${wall[$peer]:-} ]] || continue
-  report "prumer/$peer, to a file (wall)" "$(ratio "${wall[prumer-file]}" "${wall[$peer]}")" \
-    '(target <= 0.5)'
+  report "prumer/$peer, to a file (wall)" "$(ratio "${wall[prumer-file]}" "${wall[$peer]}")"
   report "floor/$peer (wall)" "$(ratio "${wall[floor-file]}" "${wall[$peer]}")" \
     '(the least prumer/peer can be)'
 done
@@ -118,3 +120,36 @@ peak=$(awk '$4 > peak { peak = $4 } END { print peak }' "$work/prumer-file.times
 budget=$((count * 4 / 1024 + 2048))
 printf '\npeak memory: %d KiB, idle %d KiB: %d KiB above idle = %s bytes per number (budget %d KiB)\n' \
   "$peak" "$idle" "$((peak - idle))" "$(ratio "$(((peak - idle) * 1024))" "$count")" "$budget"
+
+# Instructions per number in user space, as callgrind counts them (exact and
+# repeatable, unlike time): each program's count on the numbers less its count
+# on an input without numbers, divided by the count of numbers. The awk
+# programs only add the column; prumer also stores and lists every number.
+counted=100000
+"$work/generate_input" "$counted" "$seed" >"$work/counted.txt"
+head -n -1 "$work/counted.txt" >"$work/counted-column.txt"
+printf '0\n\n' >"$work/idle.txt"
+printf '0\n' >"$work/idle-column.txt"
+# NAME FULL-INPUT IDLE-INPUT COMMAND...: sets per_number[NAME] and idle_count[NAME].
+declare -A per_number idle_count
+count_per_number() {
+  local name=$1 full_input=$2 idle_input=$3 full idle
+  shift 3
+  full=$(bench/count_instructions.sh "$full_input" "$@")
+  idle=$(bench/count_instructions.sh "$idle_input" "$@")
+  idle_count[$name]=$idle
+  per_number[$name]=$(awk -v f="$full" -v i="$idle" -v n="$counted" 'BEGIN { printf "%.1f", (f - i) / n }')
+}
+count_per_number prumer "$work/counted.txt" "$work/idle.txt" "$prumer"
+count_per_number mawk "$work/counted.txt" "$work/idle.txt" mawk '{s+=$1}'
+count_per_number gawk "$work/counted.txt" "$work/idle.txt" gawk '{s+=$1}'
+count_per_number datamash "$work/counted-column.txt" "$work/idle-column.txt" datamash mean 1
+
+printf '\n== instructions per number: callgrind, %d numbers (seed %d), the run without numbers subtracted\n' \
+  "$counted" "$seed"
+printf '%-10s %12s %12s %16s\n' program 'per number' 'idle run' 'this / prumer'
+for name in prumer mawk gawk datamash; do
+  printf '%-10s %12s %12s %16s\n' "$name" "${per_number[$name]}" "${idle_count[$name]}" \
+    "$(ratio "${per_number[$name]}" "${per_number[prumer]}")"
+done
+echo '(targets: prumer at most 250 per number; every peer at least 4 times prumer)'

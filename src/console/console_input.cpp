@@ -1,6 +1,10 @@
 #include "console/console_input.h"
 
+#include <algorithm>
+#include <cstddef>
+
 #include "console/code_page.h"
+#include "console/signed_decimal.h"
 
 namespace prumer {
 
@@ -54,12 +58,16 @@ int RefillInput(ConsoleInput& input) {
 
 bool SkipBlanks(ConsoleInput& input) {
   for (;;) {
-    const int byte = ReadByte(input);
-    if (byte == EndOfInput) return true;
-    if (byte > ' ') {
-      PutBackByte(input);
-      return false;
+    // The blanks in the buffer are passed over in one loop; the byte that
+    // stops it is left untaken, an end mark included, as ReadByte leaves it.
+    while (input.position < input.count) {
+      const std::uint8_t byte = input.buffer[input.position];
+      if (byte > ' ') return false;
+      if (byte == EndOfInputMark) return true;
+      ++input.position;
     }
+    if (RefillInput(input) == EndOfInput) return true;
+    PutBackByte(input);
   }
 }
 
@@ -124,30 +132,60 @@ ParseResult ParseInteger(std::u16string_view text) {
   return {static_cast<std::int32_t>(signedValue), 0};
 }
 
-std::int32_t ReadInteger(ConsoleInput& input) {
-  if (SkipBlanks(input)) return 0;
-  char word[WordCapacity];
+namespace {
+
+// The full way: the word collected across blocks, then converted from the
+// code page and parsed. A word of sign and digits alone is ASCII and parses
+// as it is, without the conversion.
+[[gnu::noinline]] std::int32_t ReadWordThroughBlocks(ConsoleInput& input) {
+  static_assert(WordCapacity >= SignedDecimalReach);
+  // Zeros after the word stop TakeSignedDecimal's look at the digits.
+  std::uint8_t word[WordCapacity] = {};
   std::size_t length = 0;
   while (length < WordCapacity) {
-    const int byte = ReadByte(input);
-    if (byte == EndOfInput) break;
-    if (byte <= ' ') {
+    if (input.position == input.count) {
+      if (RefillInput(input) == EndOfInput) break;
       PutBackByte(input);
-      break;
     }
-    word[length++] = static_cast<char>(byte);
+    // The word's bytes in this block are copied in one loop, at most up to
+    // the 32nd. The byte that stops it, a blank or an end mark, stays next,
+    // as ReadByte and PutBackByte would leave it.
+    const std::uint32_t stop = std::min<std::uint32_t>(
+        input.count, input.position + static_cast<std::uint32_t>(WordCapacity - length));
+    std::uint32_t next = input.position;
+    while (next < stop && input.buffer[next] > ' ') word[length++] = input.buffer[next++];
+    input.position = next;
+    if (next < stop) break;
   }
+  if (std::int32_t value; TakeSignedDecimal(word, value) == word + length) return value;
   char16_t characters[WordCapacity];
   const std::size_t characterCount = platform::MultiByteToWideChar(
-      AnsiCodePage, std::string_view(word, length), characters);
+      AnsiCodePage,
+      std::string_view(reinterpret_cast<const char*>(word), length), characters);
   const ParseResult result = ParseInteger(std::u16string_view(characters, characterCount));
   if (result.errorPosition != 0) IoErrorCode = CodeInvalidNumericInput;
   return result.value;
 }
 
-void SkipLine(ConsoleInput& input) {
+}  // namespace
+
+std::int32_t ReadIntegerThroughBlocks(ConsoleInput& input) {
+  if (SkipBlanks(input)) return 0;
+  if (std::int32_t value; TakeDecimalWordInBuffer(input, value)) return value;
+  return ReadWordThroughBlocks(input);
+}
+
+void SkipLineThroughBlocks(ConsoleInput& input) {
   for (;;) {
-    const int byte = ReadByte(input);
+    // The rest of the line in the buffer is passed over in one loop, which
+    // stops at the line feed (taken) or at an end mark (left untaken).
+    while (input.position < input.count) {
+      const std::uint8_t byte = input.buffer[input.position];
+      if (byte == EndOfInputMark) return;
+      ++input.position;
+      if (byte == '\n') return;
+    }
+    const int byte = RefillInput(input);
     if (byte == EndOfInput || byte == '\n') return;
   }
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "console/io_check.h"
+#include "console/signed_decimal.h"
 #include "platform/platform.h"
 
 namespace prumer {
@@ -22,7 +23,9 @@ struct ConsoleInput {
   // Bytes [position, count) of the buffer are not yet taken.
   std::uint32_t position = 0;
   std::uint32_t count = 0;
-  std::uint8_t buffer[InputBlockSize] = {};
+  // A block, and room past it for the number reader's look ahead at the
+  // block's last word; the bytes there are never delivered.
+  std::uint8_t buffer[InputBlockSize + SignedDecimalReach] = {};
 };
 
 // The program's standard input.
@@ -65,11 +68,44 @@ struct ParseResult {
 // prefix ("$", "x", "X", "0x", "0X") and hexadecimal digits, within 32 bits.
 ParseResult ParseInteger(std::u16string_view text);
 
+// The common word, taken straight from the buffer when it stands at the read
+// position: an optional sign and decimal digits that end inside the buffer at
+// a blank byte or an end mark. Such a word is ASCII, which the code page gives
+// back unchanged, and holds fewer than WordCapacity bytes, so ReadInteger's
+// full way would collect the same bytes and parse them to the same value.
+// Anything else (blanks first, a hex prefix, another byte, a word running on
+// into the next block, a value out of range) is left untouched.
+inline bool TakeDecimalWordInBuffer(ConsoleInput& input, std::int32_t& value) {
+  if (input.position >= input.count) return false;
+  const std::uint8_t* const digitsEnd = TakeSignedDecimal(input.buffer + input.position, value);
+  const std::uint8_t* const end = input.buffer + input.count;
+  if (digitsEnd == nullptr || digitsEnd >= end || *digitsEnd > ' ') return false;
+  input.position = static_cast<std::uint32_t>(digitsEnd - input.buffer);
+  return true;
+}
+
+// ReadInteger's full way: blanks skipped across blocks, then the word.
+std::int32_t ReadIntegerThroughBlocks(ConsoleInput& input);
+
 // Reads one number's word; 0 at end of input. A word that is not a number
-// leaves code 106.
-std::int32_t ReadInteger(ConsoleInput& input);
+// leaves code 106. Inline, so that the common word costs no call.
+inline std::int32_t ReadInteger(ConsoleInput& input) {
+  if (std::int32_t value; TakeDecimalWordInBuffer(input, value)) return value;
+  return ReadIntegerThroughBlocks(input);
+}
+
+// SkipLine's way through the buffer and the blocks after it.
+void SkipLineThroughBlocks(ConsoleInput& input);
 
 // Discards the rest of the current line, its line feed included.
-void SkipLine(ConsoleInput& input);
+inline void SkipLine(ConsoleInput& input) {
+  // The line feed that follows a number's word most of the time is taken
+  // here, as the way through the blocks would take it, without a call.
+  if (input.position < input.count && input.buffer[input.position] == '\n') {
+    ++input.position;
+    return;
+  }
+  SkipLineThroughBlocks(input);
+}
 
 }  // namespace prumer

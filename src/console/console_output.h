@@ -39,10 +39,49 @@ void PutBytes(ConsoleOutput& output, const std::uint8_t* data, std::size_t size)
 // and 0 is returned: that failure has already been reported to the caller.
 std::int32_t WriteBuffer(ConsoleOutput& output);
 
-// Writes the buffer out on a character device; elsewhere the bytes wait.
-void FlushOutput(ConsoleOutput& output);
+// FlushOutput's write of the buffer on an open character device.
+void FlushCharacterDevice(ConsoleOutput& output);
 
-void WriteText(ConsoleOutput& output, std::u16string_view text);
+// Writes the buffer out on a character device; elsewhere the bytes wait.
+// Inline: on a file or pipe, once per listed number, it is just this test.
+inline void FlushOutput(ConsoleOutput& output) {
+  if (output.open && output.characterDevice) FlushCharacterDevice(output);
+}
+
+// Where `size` more bytes go when they leave the buffer short of full. PutBytes
+// would only copy such bytes into the buffer, so a caller may put them there
+// itself and add them to the fill. nullptr when they must go through PutBytes:
+// the output is not open yet, or the buffer would become full and be written.
+inline std::uint8_t* RoomShortOfFull(ConsoleOutput& output, std::size_t size) {
+  if (!output.open || size >= OutputBufferSize - output.fill) return nullptr;
+  return output.buffer + output.fill;
+}
+
+// WriteText's full way: the text converted to the ANSI code page, then PutBytes.
+void PutConvertedText(ConsoleOutput& output, std::u16string_view text);
+
+// Inline, so that a constant text such as the listing's separator is narrowed
+// where it is written.
+inline void WriteText(ConsoleOutput& output, std::u16string_view text) {
+  // ASCII is its own bytes in the ANSI code page, so an ASCII text that fits
+  // is narrowed straight into the buffer: the bytes the conversion and
+  // PutBytes would put there. At the first other character the bytes already
+  // placed are left beyond the fill, unused, and the text takes the full way.
+  if (std::uint8_t* const room = RoomShortOfFull(output, text.size())) {
+    const std::size_t size = text.size();
+    std::size_t i = 0;
+    while (i < size && text[i] < 0x80) {
+      room[i] = static_cast<std::uint8_t>(text[i]);
+      ++i;
+    }
+    if (i == size) {
+      output.fill += static_cast<std::uint32_t>(size);
+      return;
+    }
+  }
+  PutConvertedText(output, text);
+}
+
 void WriteInteger(ConsoleOutput& output, std::int32_t value);
 void WriteFixed(ConsoleOutput& output, const ExtendedReal& value, int width, int decimals);
 void WriteLineEnd(ConsoleOutput& output);

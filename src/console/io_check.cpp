@@ -31,12 +31,21 @@ std::u16string IoErrorMessage(std::int32_t code) {
   return message;
 }
 
-// Kept out of line so that the return address is the caller's own.
-[[gnu::noinline]] void CheckIo() {
-  if (IoErrorCode == 0) return;
+namespace {
+
+// Apart from CheckIo, so that the check that passes, once per statement,
+// saves no registers for building a failure.
+[[noreturn, gnu::noinline, gnu::cold]] void RaisePendingCode(const void* location) {
   const std::int32_t code = IoErrorCode;
   IoErrorCode = 0;
-  throw EInOutError(IoErrorMessage(code), code, PRUMER_CALL_SITE());
+  throw EInOutError(IoErrorMessage(code), code, location);
+}
+
+}  // namespace
+
+// Kept out of line so that the return address is the caller's own.
+[[gnu::noinline]] void CheckIo() {
+  if (IoErrorCode != 0) RaisePendingCode(PRUMER_CALL_SITE());
 }
 
 }  // namespace prumer

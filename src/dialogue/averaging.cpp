@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <new>
+#include <string_view>
 
 #include "console/console_input.h"
 #include "console/console_output.h"
@@ -50,9 +51,12 @@ void ForEachStored(const NumberVector& numbers, std::int64_t limit, Visit visit)
   }
 }
 
+// Named once, so that its length is not counted again for every number.
+constexpr std::u16string_view ListSeparator = u", ";
+
 void WriteListed(std::int32_t value) {
   WriteInteger(StandardOutput, value);
-  WriteText(StandardOutput, u", ");
+  WriteText(StandardOutput, ListSeparator);
   FlushOutput(StandardOutput);
   CheckIo();
 }

@@ -83,8 +83,53 @@ INSTANTIATE_TEST_SUITE_P(
         StatementCase{"ByteOrderMarkBeforeFirstNumber", "\xEF\xBB\xBF" "5\n6\n",
                       {{0, Invalid}, {6}}},
         StatementCase{"ThirtyTwoByteWord", std::string(31, '0') + "7\n8\n", {{7}, {8}}},
-        StatementCase{"ThirtyThreeOnes", std::string(33, '1') + "\n8\n", {{0, Invalid}, {8}}}),
+        StatementCase{"ThirtyThreeOnes", std::string(33, '1') + "\n8\n", {{0, Invalid}, {8}}},
+        // Digits followed by a byte that is no blank make a word that is no
+        // number, ASCII or not.
+        StatementCase{"DigitsThenNonAscii", "12\xC2\xA0\n5\n", {{0, Invalid}, {5}}},
+        StatementCase{"DigitsThenSlash", "12/3\n5\n", {{0, Invalid}, {5}}},
+        StatementCase{"DigitsThenColon", "12:3\n5\n", {{0, Invalid}, {5}}},
+        StatementCase{"TabEndsNumber", "12\t9\n5\n", {{12}, {5}}},
+        StatementCase{"NineAndTenDigits", "123456789\n-1234567890\n+0987654321\n",
+                      {{123456789}, {-1234567890}, {987654321}}},
+        StatementCase{"ElevenDigitsWithLeadingZeros", "00000000012\n-000000000000042\n",
+                      {{12}, {-42}}}),
     [](const ::testing::TestParamInfo<StatementCase>& info) { return info.param.name; });
+
+struct DeliveryCase {
+  const char* name;
+  // What each read of standard input delivers.
+  std::vector<std::string> reads;
+  std::vector<std::int32_t> values;
+};
+
+void PrintTo(const DeliveryCase& c, std::ostream* os) { *os << c.name; }
+
+class DeliveryTest : public ::testing::TestWithParam<DeliveryCase> {};
+
+// Words cut by the end of a read, and short reads after longer ones, whose
+// buffer still holds older bytes past the new ones: only the bytes delivered
+// count.
+TEST_P(DeliveryTest, NumbersDoNotDependOnHowTheInputIsCut) {
+  FakeChannels channels;
+  for (const std::string& read : GetParam().reads) channels.system.reads.push_back({read});
+  for (const std::int32_t expected : GetParam().values) {
+    const Statement got = ReadStatement(channels.input);
+    EXPECT_EQ(got.code, 0);
+    EXPECT_EQ(got.value, expected);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reads, DeliveryTest,
+    ::testing::Values(DeliveryCase{"ShortReadAfterLongerOne", {"1234567890\n", "7"}, {1234567890, 7, 0}},
+                      DeliveryCase{"OlderDigitsPastANewLineEnd", {"99999\n", "5\n"}, {99999, 5, 0}},
+                      DeliveryCase{"WordCutAfterItsSign", {"-", "5\n"}, {-5, 0}},
+                      DeliveryCase{"WordCutAfterEightDigits", {"12345678", "90\n"}, {1234567890}},
+                      DeliveryCase{"WordCutInTheFirstEight", {"123", "45\n6\n"}, {12345, 6}},
+                      DeliveryCase{"WordEndsWithItsRead", {"7", "\n8\n"}, {7, 8}},
+                      DeliveryCase{"WordEndsTheInput", {"42"}, {42, 0}}),
+    [](const ::testing::TestParamInfo<DeliveryCase>& info) { return info.param.name; });
 
 TEST(ConsoleInputTest, OverlongWordLeavesItsRestInTheInput) {
   FakeChannels channels;

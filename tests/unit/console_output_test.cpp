@@ -260,3 +260,138 @@ INSTANTIATE_TEST_SUITE_P(Utf8, WriteTextTest,
 
 }  // namespace
 }  // namespace prumer
+
+namespace prumer {
+namespace {
+
+// An open output already holding `fill` bytes, none written yet.
+void OpenWithFill(FakeChannels& c, std::size_t fill) {
+  WriteText(c.output, std::u16string(fill, u'.'));
+  ASSERT_TRUE(c.system.outputWrites.empty());
+}
+
+// What `write` puts out when the output is already open, the way a number in
+// the listing finds it.
+template <typename Write>
+std::string WrittenIntoAnOpenBuffer(Write write) {
+  FakeChannels c;
+  OpenWithFill(c, 0);
+  write(c.output);
+  CloseOutput(c.output);
+  return c.system.Output();
+}
+
+TEST_P(WriteIntegerTest, WritesTheSameIntoAnOpenBuffer) {
+  const std::int32_t value = GetParam().value;
+  EXPECT_EQ(WrittenIntoAnOpenBuffer([value](ConsoleOutput& output) { WriteInteger(output, value); }),
+            GetParam().text);
+}
+
+// Each length's first and last value, the number of digits being worked out
+// before they are written.
+INSTANTIATE_TEST_SUITE_P(
+    LengthBoundaries, WriteIntegerTest,
+    ::testing::Values(IntegerCase{9, "9"}, IntegerCase{99, "99"}, IntegerCase{100, "100"},
+                      IntegerCase{999, "999"}, IntegerCase{1000, "1000"},
+                      IntegerCase{9999, "9999"}, IntegerCase{10000, "10000"},
+                      IntegerCase{99999, "99999"}, IntegerCase{100000, "100000"},
+                      IntegerCase{999999, "999999"}, IntegerCase{1000000, "1000000"},
+                      IntegerCase{9999999, "9999999"}, IntegerCase{10000000, "10000000"},
+                      IntegerCase{99999999, "99999999"}, IntegerCase{100000000, "100000000"},
+                      IntegerCase{999999999, "999999999"},
+                      IntegerCase{-999999999, "-999999999"},
+                      IntegerCase{-1000000000, "-1000000000"},
+                      IntegerCase{1000000001, "1000000001"},
+                      IntegerCase{2100000000, "2100000000"}));
+
+// The last eight digits of a long number come from a fixed-point fraction;
+// a spread of values over the whole range, and the last eights nearest to
+// where a less exact fraction would fail, written as the listing writes them.
+TEST(WriteIntegerSweepTest, ListsAsManyValuesAsTheirDecimalForms) {
+  std::vector<std::int64_t> values = {185571767, 1085571767, 2085571767, -2085571767,
+                                      102953898, 1008995874, 1018409880, 1038614583};
+  for (std::int64_t value = INT32_MIN; value <= INT32_MAX; value += 100'003) {
+    values.push_back(value);
+  }
+  FakeChannels c;
+  std::string expected;
+  for (const std::int64_t value : values) {
+    WriteInteger(c.output, static_cast<std::int32_t>(value));
+    WriteText(c.output, u", ");
+    expected += std::to_string(value) + ", ";
+  }
+  CloseOutput(c.output);
+  EXPECT_EQ(c.system.Output(), expected);
+  EXPECT_EQ(IoErrorCode, 0);
+}
+
+struct FillCase {
+  const char* name;
+  // Bytes short of a full buffer before the operation.
+  std::size_t room;
+  // Whether the operation fills the buffer and so writes it at once.
+  bool writes;
+};
+
+class FillBoundaryTest : public ::testing::TestWithParam<FillCase> {};
+
+// A form of `size` bytes written with `room` bytes left: the buffer goes out
+// exactly when it becomes full, whichever way the bytes take into it.
+TEST_P(FillBoundaryTest, BufferGoesOutExactlyWhenFull) {
+  const auto check = [](std::size_t size, const std::string& form, auto write) {
+    FakeChannels c;
+    const std::size_t room = GetParam().room + size;
+    if (room == 0) return;  // a one-byte form cannot run over
+    OpenWithFill(c, OutputBufferSize - room);
+    write(c.output);
+    const std::string before(OutputBufferSize - room, '.');
+    if (GetParam().writes) {
+      const std::string all = before + form;
+      EXPECT_EQ(c.system.outputWrites, (Blocks{all.substr(0, OutputBufferSize)}));
+      CloseOutput(c.output);
+      EXPECT_EQ(c.system.Output(), all);
+    } else {
+      EXPECT_TRUE(c.system.outputWrites.empty());
+      CloseOutput(c.output);
+      EXPECT_EQ(c.system.outputWrites, (Blocks{before + form}));
+    }
+  };
+  for (const std::int32_t value : {7, -7, 2147483647, INT32_MIN}) {
+    SCOPED_TRACE(value);
+    const std::string form = std::to_string(value);
+    check(form.size(), form, [value](ConsoleOutput& output) { WriteInteger(output, value); });
+  }
+  check(2, ", ", [](ConsoleOutput& output) { WriteText(output, u", "); });
+#if !defined(_WIN32)
+  // The narrow code page here is UTF-8.
+  check(3, "a\xC4\x8D", [](ConsoleOutput& output) { WriteText(output, u"a\u010D"); });
+#endif
+}
+
+// `room` counts beyond the form's own size: 1 leaves one byte free, 0 fills
+// the buffer exactly, -1 runs one byte into the next buffer.
+INSTANTIATE_TEST_SUITE_P(Rooms, FillBoundaryTest,
+                         ::testing::Values(FillCase{"OneByteToSpare", 1, false},
+                                           FillCase{"FillsExactly", 0, true},
+                                           FillCase{"OneByteOver", static_cast<std::size_t>(-1),
+                                                    true}),
+                         [](const ::testing::TestParamInfo<FillCase>& info) {
+                           return info.param.name;
+                         });
+
+TEST_P(WriteTextTest, WritesTheSameIntoAnOpenBuffer) {
+  const std::u16string_view text = GetParam().text;
+  EXPECT_EQ(WrittenIntoAnOpenBuffer([text](ConsoleOutput& output) { WriteText(output, text); }),
+            GetParam().bytes);
+}
+
+#if !defined(_WIN32)
+// ASCII first, then a character that is not: the bytes placed for the ASCII
+// part are given up and the text takes the conversion.
+INSTANTIATE_TEST_SUITE_P(MixedUtf8, WriteTextTest,
+                         ::testing::Values(TextCase{u"ab\u010Dc", "ab\xC4\x8D" "c"},
+                                           TextCase{u"12\xD800", "12?"}));
+#endif
+
+}  // namespace
+}  // namespace prumer
