@@ -81,7 +81,7 @@ void WriteAll(int to, std::string_view bytes) {
 class StreamFaults : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (RunsThroughLauncher())
+    if (!Target().linuxLayer)
       GTEST_SKIP() << "descriptor modes and resource limits are the Linux layer's concern";
   }
 };

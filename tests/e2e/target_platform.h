@@ -23,6 +23,9 @@ struct TargetPlatform {
   // A terminal reaches the program through a Windows console (Wine's), which
   // reads and draws the terminal itself.
   bool windowsConsole;
+  // The program runs on our Linux platform layer, whose handling of
+  // descriptor modes and resource limits the stream-fault runs check.
+  bool linuxLayer;
   // Prefix of the binutils that read the program's format; empty for the
   // host's own. A Windows image reports offsets from its image base.
   std::string binutilsPrefix;
@@ -37,6 +40,7 @@ inline const TargetPlatform& Target() {
                                           .directoryInputMessage = "I/O error 1",
                                           .readerGoneMessage = "I/O error 232",
                                           .windowsConsole = false,
+                                          .linuxLayer = true,
                                           .binutilsPrefix = ""};
   // As Wine gives them: a closed descriptor becomes a handle whose use
   // fails, and a descriptor opened for reading only an invalid handle for
@@ -49,6 +53,7 @@ inline const TargetPlatform& Target() {
                                             .directoryInputMessage = "I/O error 1",
                                             .readerGoneMessage = "I/O error 233",
                                             .windowsConsole = true,
+                                            .linuxLayer = false,
                                             .binutilsPrefix = "i686-w64-mingw32-"};
   const char* target = std::getenv("PRUMER_TARGET");
   return target != nullptr && std::string_view(target) == "windows" ? windowsTarget : linuxTarget;
