@@ -170,8 +170,13 @@ namespace {
 }  // namespace
 
 std::int32_t ReadIntegerThroughBlocks(ConsoleInput& input) {
-  if (SkipBlanks(input)) return 0;
-  if (std::int32_t value; TakeDecimalWordInBuffer(input, value)) return value;
+  // A word that starts at the read position has been tried the common way
+  // already, and would fail again.
+  const bool wordNext = input.position < input.count && input.buffer[input.position] > ' ';
+  if (!wordNext) {
+    if (SkipBlanks(input)) return 0;
+    if (std::int32_t value; TakeDecimalWordInBuffer(input, value)) return value;
+  }
   return ReadWordThroughBlocks(input);
 }
 

@@ -75,7 +75,7 @@ ParseResult ParseInteger(std::u16string_view text);
 // full way would collect the same bytes and parse them to the same value.
 // Anything else (blanks first, a hex prefix, another byte, a word running on
 // into the next block, a value out of range) is left untouched.
-inline bool TakeDecimalWordInBuffer(ConsoleInput& input, std::int32_t& value) {
+[[gnu::always_inline]] inline bool TakeDecimalWordInBuffer(ConsoleInput& input, std::int32_t& value) {
   if (input.position >= input.count) return false;
   const std::uint8_t* const digitsEnd = TakeSignedDecimal(input.buffer + input.position, value);
   const std::uint8_t* const end = input.buffer + input.count;
@@ -84,12 +84,13 @@ inline bool TakeDecimalWordInBuffer(ConsoleInput& input, std::int32_t& value) {
   return true;
 }
 
-// ReadInteger's full way: blanks skipped across blocks, then the word.
+// ReadInteger's full way, once the common word has not been found: blanks
+// skipped across blocks, then the word.
 std::int32_t ReadIntegerThroughBlocks(ConsoleInput& input);
 
 // Reads one number's word; 0 at end of input. A word that is not a number
 // leaves code 106. Inline, so that the common word costs no call.
-inline std::int32_t ReadInteger(ConsoleInput& input) {
+[[gnu::always_inline]] inline std::int32_t ReadInteger(ConsoleInput& input) {
   if (std::int32_t value; TakeDecimalWordInBuffer(input, value)) return value;
   return ReadIntegerThroughBlocks(input);
 }

@@ -8,6 +8,7 @@
 
 #include "console/extended_real.h"
 #include "console/fixed_format.h"
+#include "console/integer_form.h"
 #include "console/io_check.h"
 #include "platform/platform.h"
 
@@ -18,7 +19,8 @@ inline constexpr std::uint32_t OutputBufferSize = 128;
 struct ConsoleOutput {
   platform::Platform* platform;
   bool open = false;
-  // Settled once when opened: a console gets each statement's output at once.
+  // Settled once when opened (false before): a console gets each statement's
+  // output at once.
   bool characterDevice = false;
   platform::Handle handle = platform::InvalidHandleValue;
   // Once a write has failed, nothing more is written: the bytes after a lost
@@ -45,7 +47,7 @@ void FlushCharacterDevice(ConsoleOutput& output);
 // Writes the buffer out on a character device; elsewhere the bytes wait.
 // Inline: on a file or pipe, once per listed number, it is just this test.
 inline void FlushOutput(ConsoleOutput& output) {
-  if (output.open && output.characterDevice) FlushCharacterDevice(output);
+  if (output.characterDevice) FlushCharacterDevice(output);
 }
 
 // Where `size` more bytes go when they leave the buffer short of full. PutBytes
@@ -59,6 +61,15 @@ inline std::uint8_t* RoomShortOfFull(ConsoleOutput& output, std::size_t size) {
 
 // WriteText's full way: the text converted to the ANSI code page, then PutBytes.
 void PutConvertedText(ConsoleOutput& output, std::u16string_view text);
+
+// True when every character is ASCII, which is its own bytes in the ANSI code
+// page. Inline, so that it is settled where the text is a constant.
+inline bool IsAscii(std::u16string_view text) {
+  for (const char16_t character : text) {
+    if (character >= 0x80) return false;
+  }
+  return true;
+}
 
 // Inline, so that a constant text such as the listing's separator is narrowed
 // where it is written.
@@ -82,7 +93,35 @@ inline void WriteText(ConsoleOutput& output, std::u16string_view text) {
   PutConvertedText(output, text);
 }
 
+// Writes the shortest decimal form of the value.
 void WriteInteger(ConsoleOutput& output, std::int32_t value);
+
+// WriteInteger and then WriteText, as one statement writes a listed number
+// and its separator. A form of nine or ten digits and a short ASCII text are
+// put together at once: straight into the buffer when both fit there short of
+// full, else aside and then through PutBytes, which writes the same blocks
+// for them as for the two apart.
+[[gnu::always_inline]] inline void WriteIntegerAndText(ConsoleOutput& output, std::int32_t value,
+                                                      std::u16string_view text) {
+  constexpr std::size_t AsideCapacity = 16;
+  if (HasNineOrTenDigits(Magnitude(value)) && text.size() <= AsideCapacity - LongestIntegerForm &&
+      IsAscii(text)) {
+    std::uint8_t aside[AsideCapacity];
+    std::uint8_t* const room = RoomShortOfFull(output, LongestIntegerForm + text.size());
+    std::uint8_t* const at = room != nullptr ? room : aside;
+    std::uint32_t length = PutNineOrTenDigitForm(at, value);
+    for (const char16_t character : text) at[length++] = static_cast<std::uint8_t>(character);
+    if (room != nullptr) {
+      output.fill += length;
+    } else {
+      PutBytes(output, aside, length);
+    }
+    return;
+  }
+  WriteInteger(output, value);
+  WriteText(output, text);
+}
+
 void WriteFixed(ConsoleOutput& output, const ExtendedReal& value, int width, int decimals);
 void WriteLineEnd(ConsoleOutput& output);
 

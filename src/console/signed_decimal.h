@@ -11,41 +11,40 @@ namespace prumer {
 
 // TakeSignedDecimal looks at no byte at or past text + SignedDecimalReach,
 // whatever the digits: callers keep that many bytes readable.
-inline constexpr std::size_t SignedDecimalReach = 12;
+inline constexpr std::size_t SignedDecimalReach = 17;
 
 namespace signed_decimal_detail {
 
-struct DigitRun {
-  // How many digits lead the eight bytes (0 to 8), and their value.
-  std::uint32_t length;
-  std::uint32_t value;
-};
-
 constexpr std::uint64_t EveryByte(std::uint8_t byte) { return 0x0101010101010101u * byte; }
 
-[[gnu::always_inline]] inline DigitRun LeadingDigits(const std::uint8_t* bytes) {
+// Eight bytes from `bytes` on: byte k of the result is bytes[k], in its bits
+// 8k to 8k + 7, on every processor.
+[[gnu::always_inline]] inline std::uint64_t Window(const std::uint8_t* bytes) {
   std::uint64_t window;
   std::memcpy(&window, bytes, sizeof window);
-  // From here on byte k of the window is bytes[k], in its bits 8k to 8k + 7.
   if constexpr (std::endian::native == std::endian::big) window = __builtin_bswap64(window);
+  return window;
+}
 
-  // Less '0', a digit byte holds 0 to 9. Its top bit, and the top bit of it
-  // plus 0x76, stay clear exactly then: any other byte sets one of them. A
-  // borrow or carry only runs out of a byte that is no digit, into the bytes
-  // after it, so the first byte that is no digit is found right.
-  const std::uint64_t values = window - EveryByte('0');
-  const std::uint64_t noDigit = (values | (values + EveryByte(0x76))) & EveryByte(0x80);
-  const auto length = static_cast<std::uint32_t>(std::countr_zero(noDigit) / 8);
-  if (length == 0) return {0, 0};
+// Of eight bytes less '0' each, the top bit of each byte that held no digit.
+// A digit byte holds 0 to 9: its top bit, and the top bit of it plus 0x76,
+// stay clear exactly then, and any other byte sets one of them. A borrow or
+// carry only runs out of a byte that is no digit, into the bytes after it, so
+// the first byte that is no digit is found right.
+[[gnu::always_inline]] inline std::uint64_t NoDigitBytes(std::uint64_t values) {
+  return (values | (values + EveryByte(0x76))) & EveryByte(0x80);
+}
 
-  // The digits moved to the top bytes, zeros before them, are combined into
-  // pairs, fours and the eight by one multiplication each: byte k of
-  // values * (10 * 256 + 1) holds 10 * d[k - 1] + d[k], and so on up.
-  std::uint64_t digits = values << (64 - 8 * length);
-  digits = ((digits & 0x0F0F0F0F0F0F0F0Fu) * (10 * 0x100 + 1)) >> 8;
+// The value of the eight digits that bytes 0 to 7 hold less '0' each, or of
+// fewer digits moved to the top bytes with zeros before them. They are
+// combined into pairs, fours and the eight by one multiplication each: byte k
+// of digits * (10 * 256 + 1) holds 10 * d[k - 1] + d[k], and so on up; every
+// byte holds 0 to 9 here, so the first step needs no mask.
+[[gnu::always_inline]] inline std::uint32_t DigitsValue(std::uint64_t digits) {
+  digits = (digits * (10 * 0x100 + 1)) >> 8;
   digits = ((digits & 0x00FF00FF00FF00FFu) * (100 * 0x10000 + 1)) >> 16;
   digits = ((digits & 0x0000FFFF0000FFFFu) * (10000 * 0x100000000u + 1)) >> 32;
-  return {length, static_cast<std::uint32_t>(digits)};
+  return static_cast<std::uint32_t>(digits);
 }
 
 }  // namespace signed_decimal_detail
@@ -60,24 +59,33 @@ constexpr std::uint64_t EveryByte(std::uint8_t byte) { return 0x0101010101010101
   using namespace signed_decimal_detail;
   const bool negative = *text == '-';
   if (negative || *text == '+') ++text;
-  const DigitRun first = LeadingDigits(text);
-  if (first.length == 0) return nullptr;
-  const std::uint8_t* digitsEnd = text + first.length;
-  std::uint64_t magnitude = first.value;
-  // A value in range has at most two digits more; they are few enough to be
-  // taken one by one. More digits, leading zeros among them, are left out.
-  if (first.length == 8) {
-    for (int more = 0; more < 3; ++more, ++digitsEnd) {
-      const unsigned digit = *digitsEnd - unsigned{'0'};
-      if (digit > 9) break;
-      if (more == 2) return nullptr;
-      magnitude = magnitude * 10 + digit;
-    }
+  const std::uint64_t first = Window(text) - EveryByte('0');
+  std::uint64_t magnitude;
+  std::uint32_t length;
+  if (const std::uint64_t noDigit = NoDigitBytes(first); noDigit != 0) {
+    length = static_cast<std::uint32_t>(std::countr_zero(noDigit) / 8);
+    if (length == 0) return nullptr;
+    magnitude = DigitsValue(first << (64 - 8 * length));
+  } else {
+    // Eight digits or more, as most of the 32-bit range has. The one or two
+    // digits after the eighth are counted, and the value is put together
+    // without a branch on their count, which is unforeseeable in random
+    // numbers: from the last eight digits and the ones before them, moved to
+    // the top of two bytes.
+    const std::uint64_t next = Window(text + 8) - EveryByte('0');
+    const auto more = static_cast<std::uint32_t>(std::countr_zero(NoDigitBytes(next)) / 8);
+    if (more > 2) return nullptr;
+    length = 8 + more;
+    const std::uint64_t leading = (first << (16 - 8 * more)) & 0xFFFF;
+    magnitude = ((leading & 0xFF) * 10 + (leading >> 8)) * 100'000'000 +
+                DigitsValue(Window(text + more) - EveryByte('0'));
   }
-  if (magnitude > (negative ? 2147483648u : 2147483647u)) return nullptr;
-  const auto pattern = static_cast<std::uint32_t>(magnitude);
-  value = static_cast<std::int32_t>(negative ? 0u - pattern : pattern);
-  return digitsEnd;
+  // Branch-free too: the sign of random numbers is as unforeseeable. The
+  // value is (m ^ s) - s, s all ones for a negative sign.
+  if (magnitude > 2147483647u + std::uint64_t{negative}) return nullptr;
+  const std::uint32_t signMask = 0u - std::uint32_t{negative};
+  value = static_cast<std::int32_t>((static_cast<std::uint32_t>(magnitude) ^ signMask) - signMask);
+  return text + length;
 }
 
 }  // namespace prumer

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <new>
+#include <span>
 #include <string_view>
 
 #include "console/console_input.h"
@@ -17,23 +18,16 @@ double Mean = 0.0;
 
 namespace {
 
-[[gnu::noinline]] void AddChunk(NumberVector& numbers) {
+// Where the numbers from `index` on are stored: the slots, or a new chunk
+// when the slots or the last chunk are full.
+[[gnu::noinline]] std::span<std::int32_t> RunFrom(NumberVector& numbers, std::int64_t index) {
+  if (index < VectorCapacity) return std::span(numbers.slots).subspan(static_cast<std::size_t>(index));
   try {
     numbers.chunks.emplace_back(new std::int32_t[NumberVector::ChunkSize]);
   } catch (const std::bad_alloc&) {
     throw EOutOfMemory(PRUMER_CALL_SITE());
   }
-}
-
-void Store(NumberVector& numbers, std::int64_t index, std::int32_t value) {
-  if (index < VectorCapacity) {
-    numbers.slots[static_cast<std::size_t>(index)] = value;
-  } else {
-    const auto beyond = static_cast<std::size_t>(index - VectorCapacity);
-    if (beyond % NumberVector::ChunkSize == 0) AddChunk(numbers);
-    numbers.chunks.back()[beyond % NumberVector::ChunkSize] = value;
-  }
-  numbers.stored = index + 1;
+  return std::span(numbers.chunks.back().get(), NumberVector::ChunkSize);
 }
 
 // Calls visit(value) for each stored number, in slot order.
@@ -54,9 +48,8 @@ void ForEachStored(const NumberVector& numbers, std::int64_t limit, Visit visit)
 // Named once, so that its length is not counted again for every number.
 constexpr std::u16string_view ListSeparator = u", ";
 
-void WriteListed(std::int32_t value) {
-  WriteInteger(StandardOutput, value);
-  WriteText(StandardOutput, ListSeparator);
+[[gnu::always_inline]] inline void WriteListed(std::int32_t value) {
+  WriteIntegerAndText(StandardOutput, value, ListSeparator);
   FlushOutput(StandardOutput);
   CheckIo();
 }
@@ -67,11 +60,22 @@ void ReadVector(NumberVector& numbers, std::int32_t count) {
   WriteText(StandardOutput, u"Zadej cisla");
   WriteLineEnd(StandardOutput);
   CheckIo();
+  // The store is filled run by run, so that a number costs no look at where
+  // it goes.
+  std::int32_t* slot = nullptr;
+  const std::int32_t* runEnd = nullptr;
   for (std::int32_t i = 0; i < count; ++i) {
     // Past the end of the input every number reads as 0: the rest of the
     // store already holds them.
     if (AtPermanentEnd(StandardInput)) break;
-    Store(numbers, i, ReadInteger(StandardInput));
+    const std::int32_t value = ReadInteger(StandardInput);
+    if (slot == runEnd) {
+      const std::span<std::int32_t> run = RunFrom(numbers, i);
+      slot = run.data();
+      runEnd = slot + run.size();
+    }
+    *slot++ = value;
+    numbers.stored = i + 1;
     SkipLine(StandardInput);
     CheckIo();
   }
