@@ -76,10 +76,10 @@ ParseResult ParseInteger(std::u16string_view text);
 // Anything else (blanks first, a hex prefix, another byte, a word running on
 // into the next block, a value out of range) is left untouched.
 [[gnu::always_inline]] inline bool TakeDecimalWordInBuffer(ConsoleInput& input, std::int32_t& value) {
-  if (input.position >= input.count) return false;
+  if (input.position >= input.count) [[unlikely]] return false;
   const std::uint8_t* const digitsEnd = TakeSignedDecimal(input.buffer + input.position, value);
   const std::uint8_t* const end = input.buffer + input.count;
-  if (digitsEnd == nullptr || digitsEnd >= end || *digitsEnd > ' ') return false;
+  if (digitsEnd == nullptr || digitsEnd >= end || *digitsEnd > ' ') [[unlikely]] return false;
   input.position = static_cast<std::uint32_t>(digitsEnd - input.buffer);
   return true;
 }
@@ -102,7 +102,7 @@ void SkipLineThroughBlocks(ConsoleInput& input);
 inline void SkipLine(ConsoleInput& input) {
   // The line feed that follows a number's word most of the time is taken
   // here, as the way through the blocks would take it, without a call.
-  if (input.position < input.count && input.buffer[input.position] == '\n') {
+  if (input.position < input.count && input.buffer[input.position] == '\n') [[likely]] {
     ++input.position;
     return;
   }

@@ -47,7 +47,7 @@ void FlushCharacterDevice(ConsoleOutput& output);
 // Writes the buffer out on a character device; elsewhere the bytes wait.
 // Inline: on a file or pipe, once per listed number, it is just this test.
 inline void FlushOutput(ConsoleOutput& output) {
-  if (output.characterDevice) FlushCharacterDevice(output);
+  if (output.characterDevice) [[unlikely]] FlushCharacterDevice(output);
 }
 
 // Where `size` more bytes go when they leave the buffer short of full. PutBytes
@@ -55,7 +55,7 @@ inline void FlushOutput(ConsoleOutput& output) {
 // itself and add them to the fill. nullptr when they must go through PutBytes:
 // the output is not open yet, or the buffer would become full and be written.
 inline std::uint8_t* RoomShortOfFull(ConsoleOutput& output, std::size_t size) {
-  if (!output.open || size >= OutputBufferSize - output.fill) return nullptr;
+  if (!output.open || size >= OutputBufferSize - output.fill) [[unlikely]] return nullptr;
   return output.buffer + output.fill;
 }
 
@@ -111,7 +111,7 @@ void WriteInteger(ConsoleOutput& output, std::int32_t value);
     std::uint8_t* const at = room != nullptr ? room : aside;
     std::uint32_t length = PutNineOrTenDigitForm(at, value);
     for (const char16_t character : text) at[length++] = static_cast<std::uint8_t>(character);
-    if (room != nullptr) {
+    if (room != nullptr) [[likely]] {
       output.fill += length;
     } else {
       PutBytes(output, aside, length);

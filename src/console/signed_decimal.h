@@ -64,7 +64,7 @@ constexpr std::uint64_t EveryByte(std::uint8_t byte) { return 0x0101010101010101
   std::uint32_t length;
   if (const std::uint64_t noDigit = NoDigitBytes(first); noDigit != 0) {
     length = static_cast<std::uint32_t>(std::countr_zero(noDigit) / 8);
-    if (length == 0) return nullptr;
+    if (length == 0) [[unlikely]] return nullptr;
     magnitude = DigitsValue(first << (64 - 8 * length));
   } else {
     // Eight digits or more, as most of the 32-bit range has. The one or two
@@ -74,7 +74,7 @@ constexpr std::uint64_t EveryByte(std::uint8_t byte) { return 0x0101010101010101
     // the top of two bytes.
     const std::uint64_t next = Window(text + 8) - EveryByte('0');
     const auto more = static_cast<std::uint32_t>(std::countr_zero(NoDigitBytes(next)) / 8);
-    if (more > 2) return nullptr;
+    if (more > 2) [[unlikely]] return nullptr;
     length = 8 + more;
     const std::uint64_t leading = (first << (16 - 8 * more)) & 0xFFFF;
     magnitude = ((leading & 0xFF) * 10 + (leading >> 8)) * 100'000'000 +
@@ -82,7 +82,7 @@ constexpr std::uint64_t EveryByte(std::uint8_t byte) { return 0x0101010101010101
   }
   // Branch-free too: the sign of random numbers is as unforeseeable. The
   // value is (m ^ s) - s, s all ones for a negative sign.
-  if (magnitude > 2147483647u + std::uint64_t{negative}) return nullptr;
+  if (magnitude > 2147483647u + std::uint64_t{negative}) [[unlikely]] return nullptr;
   const std::uint32_t signMask = 0u - std::uint32_t{negative};
   value = static_cast<std::int32_t>((static_cast<std::uint32_t>(magnitude) ^ signMask) - signMask);
   return text + length;

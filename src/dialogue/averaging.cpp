@@ -16,18 +16,33 @@ namespace prumer {
 NumberVector Numbers;
 double Mean = 0.0;
 
+StoreChunk::StoreChunk(std::size_t size)
+    : numbers_(static_cast<std::int32_t*>(platform::AllocateStoreBlock(size * sizeof(std::int32_t)))),
+      size_(size) {
+  if (numbers_ == nullptr) throw std::bad_alloc();
+}
+
+StoreChunk::~StoreChunk() {
+  if (numbers_ != nullptr) platform::ReleaseStoreBlock(numbers_, size_ * sizeof(std::int32_t));
+}
+
 namespace {
 
-// Where the numbers from `index` on are stored: the slots, or a new chunk
-// when the slots or the last chunk are full.
-[[gnu::noinline]] std::span<std::int32_t> RunFrom(NumberVector& numbers, std::int64_t index) {
+// Where the numbers from `index` on, of `count`, are stored: the slots, or a
+// new chunk when the slots or the last chunk are full.
+[[gnu::noinline]] std::span<std::int32_t> RunFrom(NumberVector& numbers, std::int64_t index,
+                                                   std::int32_t count) {
   if (index < VectorCapacity) return std::span(numbers.slots).subspan(static_cast<std::size_t>(index));
+  const auto claimed = static_cast<std::size_t>(count - index);
+  const std::size_t size = claimed >= NumberVector::LargeChunkSize
+                               ? NumberVector::LargeChunkSize
+                               : std::min(claimed, NumberVector::ChunkSize);
   try {
-    numbers.chunks.emplace_back(new std::int32_t[NumberVector::ChunkSize]);
+    numbers.chunks.emplace_back(size);
   } catch (const std::bad_alloc&) {
     throw EOutOfMemory(PRUMER_CALL_SITE());
   }
-  return std::span(numbers.chunks.back().get(), NumberVector::ChunkSize);
+  return numbers.chunks.back().numbers();
 }
 
 // Calls visit(value) for each stored number, in slot order.
@@ -37,11 +52,13 @@ void ForEachStored(const NumberVector& numbers, std::int64_t limit, Visit visit)
   const std::int64_t inSlots = std::min<std::int64_t>(count, VectorCapacity);
   for (std::int64_t i = 0; i < inSlots; ++i) visit(numbers.slots[static_cast<std::size_t>(i)]);
   std::int64_t left = count - inSlots;
-  for (const auto& chunk : numbers.chunks) {
+  for (const StoreChunk& chunk : numbers.chunks) {
     if (left <= 0) break;
-    const std::int64_t inChunk = std::min<std::int64_t>(left, NumberVector::ChunkSize);
-    for (std::int64_t i = 0; i < inChunk; ++i) visit(chunk[static_cast<std::size_t>(i)]);
-    left -= inChunk;
+    const std::span<const std::int32_t> inChunk =
+        chunk.numbers().first(static_cast<std::size_t>(std::min<std::int64_t>(
+            left, static_cast<std::int64_t>(chunk.numbers().size()))));
+    for (const std::int32_t value : inChunk) visit(value);
+    left -= static_cast<std::int64_t>(inChunk.size());
   }
 }
 
@@ -65,12 +82,17 @@ void ReadVector(NumberVector& numbers, std::int32_t count) {
   std::int32_t* slot = nullptr;
   const std::int32_t* runEnd = nullptr;
   for (std::int32_t i = 0; i < count; ++i) {
-    // Past the end of the input every number reads as 0: the rest of the
-    // store already holds them.
-    if (AtPermanentEnd(StandardInput)) break;
-    const std::int32_t value = ReadInteger(StandardInput);
-    if (slot == runEnd) {
-      const std::span<std::int32_t> run = RunFrom(numbers, i);
+    // ReadInteger, with the test for the end of the input moved past its
+    // common way, which never takes an end mark.
+    std::int32_t value;
+    if (!TakeDecimalWordInBuffer(StandardInput, value)) [[unlikely]] {
+      // Past the end of the input every number reads as 0: the rest of the
+      // store already holds them.
+      if (AtPermanentEnd(StandardInput)) break;
+      value = ReadIntegerThroughBlocks(StandardInput);
+    }
+    if (slot == runEnd) [[unlikely]] {
+      const std::span<std::int32_t> run = RunFrom(numbers, i, count);
       slot = run.data();
       runEnd = slot + run.size();
     }

@@ -3,23 +3,48 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <span>
+#include <utility>
 #include <vector>
+
+#include "platform/platform.h"
 
 namespace prumer {
 
 inline constexpr std::int32_t VectorCapacity = 100;
 
+// A block of the store beyond its slots, given back to the system when done.
+class StoreChunk {
+ public:
+  // `size` zeros; throws std::bad_alloc when the system has no memory for them.
+  explicit StoreChunk(std::size_t size);
+  StoreChunk(StoreChunk&& other) noexcept
+      : numbers_(std::exchange(other.numbers_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+  StoreChunk& operator=(StoreChunk&&) = delete;
+  ~StoreChunk();
+
+  std::span<std::int32_t> numbers() const { return {numbers_, size_}; }
+
+ private:
+  std::int32_t* numbers_;
+  std::size_t size_;
+};
+
 // The store of the numbers read. The first VectorCapacity slots are static;
-// a larger count is met with chunks allocated as numbers are actually read,
-// so memory follows the input, never the count claimed. Slots past `stored`
-// hold zeros and take no memory.
+// a larger count is met with chunks allocated as numbers are actually read.
+// A chunk holds ChunkSize numbers, or LargeChunkSize, a large page's worth,
+// while the count claims that many more; the last ones are cut to the count.
+// So memory follows the input, and runs ahead of it by less than a chunk when
+// the count claims more numbers than come. Slots past `stored` hold zeros and
+// take no memory.
 struct NumberVector {
   static constexpr std::size_t ChunkSize = 16384;
+  static constexpr std::size_t LargeChunkSize = platform::LargePageSize / sizeof(std::int32_t);
 
   std::array<std::int32_t, VectorCapacity> slots{};
-  std::vector<std::unique_ptr<std::int32_t[]>> chunks;
+  std::vector<StoreChunk> chunks;
   std::int64_t stored = 0;
 };
 

@@ -7,6 +7,7 @@
 #include <link.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -201,6 +202,32 @@ void SetFloatingPointEnvironment() {
   fedisableexcept(FE_ALL_EXCEPT);
   feenableexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
 }
+
+void* AllocateStoreBlock(std::size_t size) {
+  constexpr int Protection = PROT_READ | PROT_WRITE;
+  constexpr int Kind = MAP_PRIVATE | MAP_ANONYMOUS;
+  if (size % LargePageSize != 0) {
+    void* const block = mmap(nullptr, size, Protection, Kind, -1, 0);
+    if (block == MAP_FAILED) return nullptr;
+    // Each page first written costs a fault, which costs a virtualised
+    // system far more than mapping the pages in one call. A kernel without
+    // the call maps them as they are written.
+    madvise(block, size, MADV_POPULATE_WRITE);
+    return block;
+  }
+  // Large pages back only whole aligned ranges: a large page's worth more is
+  // reserved, and the parts outside the aligned block given back.
+  void* const reserved = mmap(nullptr, size + LargePageSize, Protection, Kind, -1, 0);
+  if (reserved == MAP_FAILED) return nullptr;
+  const auto start = reinterpret_cast<std::uintptr_t>(reserved);
+  const std::uintptr_t aligned = (start + LargePageSize - 1) & ~(LargePageSize - 1);
+  if (aligned != start) munmap(reserved, aligned - start);
+  munmap(reinterpret_cast<void*>(aligned + size), start + LargePageSize - aligned);
+  madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
+  return reinterpret_cast<void*>(aligned);
+}
+
+void ReleaseStoreBlock(void* block, std::size_t size) { munmap(block, size); }
 
 std::uint32_t GetACP() { return Utf8CodePage; }
 

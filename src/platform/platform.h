@@ -48,6 +48,14 @@ void PrepareProcess();
 // and overflow raising; the other floating-point exceptions masked.
 void SetFloatingPointEnvironment();
 
+// Memory for the number store, which is written once from its start to its
+// end: `size` bytes, zero-filled, or nullptr when the system has none to give.
+// A block of whole large pages is backed by them where the system can, and a
+// smaller block is mapped in at once, not page by page as it is first written.
+inline constexpr std::size_t LargePageSize = std::size_t{2} << 20;
+void* AllocateStoreBlock(std::size_t size);
+void ReleaseStoreBlock(void* block, std::size_t size);
+
 // Code pages.
 inline constexpr std::uint32_t CP_OEMCP = 1;
 std::uint32_t GetACP();

@@ -152,6 +152,14 @@ std::optional<Module> ModuleOf(const void* address) {
 
 std::u16string ExecutablePath() { return ModuleFileName(nullptr); }
 
+// Committed memory is zero-filled; large pages need a privilege that programs
+// seldom hold, so every block is of ordinary pages.
+void* AllocateStoreBlock(std::size_t size) {
+  return VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+}
+
+void ReleaseStoreBlock(void* block, std::size_t) { VirtualFree(block, 0, MEM_RELEASE); }
+
 bool OfferToLastChanceFilter(const void* location) {
   EXCEPTION_RECORD record{};
   record.ExceptionCode = ProgramFailureCode;

@@ -144,10 +144,10 @@ class VectorMeanTest : public ::testing::Test {
 
   void StoreInChunk(std::int32_t beyondSlots, std::int32_t value) {
     while (numbers.chunks.size() * NumberVector::ChunkSize <= static_cast<std::size_t>(beyondSlots)) {
-      numbers.chunks.emplace_back(new std::int32_t[NumberVector::ChunkSize]());
+      numbers.chunks.emplace_back(NumberVector::ChunkSize);
     }
-    numbers.chunks[beyondSlots / NumberVector::ChunkSize][beyondSlots % NumberVector::ChunkSize] =
-        value;
+    numbers.chunks[beyondSlots / NumberVector::ChunkSize]
+        .numbers()[beyondSlots % NumberVector::ChunkSize] = value;
   }
 };
 

@@ -225,8 +225,25 @@ TEST_F(DialogueTest, HugeCountStoresOnlyTheNumbersGiven) {
   system.ScriptInput(input);
   system.writeErrors = {0, 0, 112};
   EXPECT_EQ(Run(), 112);
-  EXPECT_EQ(Numbers.chunks.size(), 1u);
+  ASSERT_EQ(Numbers.chunks.size(), 1u);
   EXPECT_LE(Numbers.stored, 151);
+  // A count that claims more than come costs at most one chunk.
+  EXPECT_EQ(Numbers.chunks[0].numbers().size(), NumberVector::LargeChunkSize);
+}
+
+// Chunks of a large page's worth while the count claims that many more, then
+// ordinary ones, the last cut to the count.
+TEST_F(DialogueTest, ChunksFollowTheCount) {
+  constexpr std::size_t Beyond = NumberVector::LargeChunkSize + NumberVector::ChunkSize + 5;
+  const auto count = static_cast<std::int32_t>(VectorCapacity + Beyond);
+  std::string input = std::to_string(count) + "\n";
+  for (std::int32_t i = 0; i < count; ++i) input += "7\n";
+  system.ScriptInput(input);
+  EXPECT_EQ(Run(), 0);
+  std::vector<std::size_t> sizes;
+  for (const StoreChunk& chunk : Numbers.chunks) sizes.push_back(chunk.numbers().size());
+  EXPECT_EQ(sizes, (std::vector<std::size_t>{NumberVector::LargeChunkSize, NumberVector::ChunkSize, 5}));
+  EXPECT_TRUE(system.Output().ends_with("Prumer je:   7.00\r\n"));
 }
 
 // The second block fills up on a number's digits, so the ", " after them is
