@@ -34,7 +34,9 @@ void MarkPermanentEnd(ConsoleInput& input) {
 
 }  // namespace
 
-int RefillInput(ConsoleInput& input) {
+// Hot, as all the code the number path runs between two system calls: the
+// linker keeps such code together, in few pages.
+[[gnu::hot]] int RefillInput(ConsoleInput& input) {
   if (!input.open && !OpenInput(input)) return EndOfInput;
   std::uint32_t bytesRead = 0;
   if (!input.platform->ReadFile(input.handle, input.buffer, InputBlockSize, bytesRead)) {
@@ -137,7 +139,7 @@ namespace {
 // The full way: the word collected across blocks, then converted from the
 // code page and parsed. A word of sign and digits alone is ASCII and parses
 // as it is, without the conversion.
-[[gnu::noinline]] std::int32_t ReadWordThroughBlocks(ConsoleInput& input) {
+[[gnu::noinline, gnu::hot]] std::int32_t ReadWordThroughBlocks(ConsoleInput& input) {
   static_assert(WordCapacity >= SignedDecimalReach);
   // Zeros after the word stop TakeSignedDecimal's look at the digits.
   std::uint8_t word[WordCapacity] = {};
@@ -169,7 +171,7 @@ namespace {
 
 }  // namespace
 
-std::int32_t ReadIntegerThroughBlocks(ConsoleInput& input) {
+[[gnu::hot]] std::int32_t ReadIntegerThroughBlocks(ConsoleInput& input) {
   // A word that starts at the read position has been tried the common way
   // already, and would fail again.
   const bool wordNext = input.position < input.count && input.buffer[input.position] > ' ';
@@ -180,7 +182,7 @@ std::int32_t ReadIntegerThroughBlocks(ConsoleInput& input) {
   return ReadWordThroughBlocks(input);
 }
 
-void SkipLineThroughBlocks(ConsoleInput& input) {
+[[gnu::hot]] void SkipLineThroughBlocks(ConsoleInput& input) {
   for (;;) {
     // The rest of the line in the buffer is passed over in one loop, which
     // stops at the line feed (taken) or at an end mark (left untaken).

@@ -28,7 +28,9 @@ bool OpenOutput(ConsoleOutput& output) {
 
 }  // namespace
 
-void PutBytes(ConsoleOutput& output, const std::uint8_t* data, std::size_t size) {
+// Hot, as all the code the number path runs between two system calls: the
+// linker keeps such code together, in few pages.
+[[gnu::hot]] void PutBytes(ConsoleOutput& output, const std::uint8_t* data, std::size_t size) {
   if (!output.open && !OpenOutput(output)) {
     IoErrorCode = CodeOutputNotOpen;
     return;
@@ -49,7 +51,7 @@ void PutBytes(ConsoleOutput& output, const std::uint8_t* data, std::size_t size)
   output.fill += static_cast<std::uint32_t>(size);
 }
 
-std::int32_t WriteBuffer(ConsoleOutput& output) {
+[[gnu::hot]] std::int32_t WriteBuffer(ConsoleOutput& output) {
   if (output.fill == 0) return 0;
   if (output.writeFailed) {
     output.fill = 0;

@@ -23,7 +23,9 @@ std::uint32_t DecimalLength(std::uint32_t magnitude) {
 
 }  // namespace
 
-std::uint32_t PutIntegerForm(std::uint8_t* at, std::int32_t value) {
+// Hot, as all the code the number path runs between two system calls: the
+// linker keeps such code together, in few pages.
+[[gnu::hot]] std::uint32_t PutIntegerForm(std::uint8_t* at, std::int32_t value) {
   std::uint32_t magnitude = Magnitude(value);
   if (HasNineOrTenDigits(magnitude)) return PutNineOrTenDigitForm(at, value);
   // Fewer digits: written pair by pair from the last.

@@ -43,8 +43,10 @@ namespace {
 
 }  // namespace
 
+// Hot, as all the code the number path runs between two system calls: the
+// linker keeps such code together, in few pages.
 // Kept out of line so that the return address is the caller's own.
-[[gnu::noinline]] void CheckIo() {
+[[gnu::noinline, gnu::hot]] void CheckIo() {
   if (IoErrorCode != 0) RaisePendingCode(PRUMER_CALL_SITE());
 }
 

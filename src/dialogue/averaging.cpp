@@ -73,7 +73,9 @@ constexpr std::u16string_view ListSeparator = u", ";
 
 }  // namespace
 
-void ReadVector(NumberVector& numbers, std::int32_t count) {
+// Hot, as all the code the number path runs between two system calls: the
+// linker keeps such code together, in few pages.
+[[gnu::hot]] void ReadVector(NumberVector& numbers, std::int32_t count) {
   WriteText(StandardOutput, u"Zadej cisla");
   WriteLineEnd(StandardOutput);
   CheckIo();
@@ -103,7 +105,7 @@ void ReadVector(NumberVector& numbers, std::int32_t count) {
   }
 }
 
-void PrintVector(const NumberVector& numbers, std::int32_t count) {
+[[gnu::hot]] void PrintVector(const NumberVector& numbers, std::int32_t count) {
   WriteText(StandardOutput, u"Vektor");
   WriteLineEnd(StandardOutput);
   CheckIo();
