@@ -13,7 +13,9 @@
 
 namespace prumer {
 
-NumberVector Numbers;
+// Never destroyed: the system takes the store back with the process at once,
+// where giving it back chunk by chunk at the end would only cost time.
+NumberVector& Numbers = *new NumberVector;
 double Mean = 0.0;
 
 StoreChunk::StoreChunk(std::size_t size)
