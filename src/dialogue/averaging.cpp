@@ -36,11 +36,8 @@ namespace {
                                                    std::int32_t count) {
   if (index < VectorCapacity) return std::span(numbers.slots).subspan(static_cast<std::size_t>(index));
   const auto claimed = static_cast<std::size_t>(count - index);
-  const std::size_t size = claimed >= NumberVector::LargeChunkSize
-                               ? NumberVector::LargeChunkSize
-                               : std::min(claimed, NumberVector::ChunkSize);
   try {
-    numbers.chunks.emplace_back(size);
+    numbers.chunks.emplace_back(std::min(claimed, NumberVector::LargeChunkSize));
   } catch (const std::bad_alloc&) {
     throw EOutOfMemory(PRUMER_CALL_SITE());
   }

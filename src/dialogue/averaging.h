@@ -33,14 +33,12 @@ class StoreChunk {
 };
 
 // The store of the numbers read. The first VectorCapacity slots are static;
-// a larger count is met with chunks allocated as numbers are actually read.
-// A chunk holds ChunkSize numbers, or LargeChunkSize, a large page's worth,
-// while the count claims that many more; the last ones are cut to the count.
-// So memory follows the input, and runs ahead of it by less than a chunk when
-// the count claims more numbers than come. Slots past `stored` hold zeros and
-// take no memory.
+// a larger count is met with chunks allocated as numbers are actually read,
+// each for the numbers the count still claims, up to a large page's worth. So
+// memory follows the input, and runs ahead of it by less than a chunk when the
+// count claims more numbers than come. Slots past `stored` hold zeros and take
+// no memory.
 struct NumberVector {
-  static constexpr std::size_t ChunkSize = 16384;
   static constexpr std::size_t LargeChunkSize = platform::LargePageSize / sizeof(std::int32_t);
 
   std::array<std::int32_t, VectorCapacity> slots{};

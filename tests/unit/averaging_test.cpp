@@ -142,12 +142,10 @@ class VectorMeanTest : public ::testing::Test {
  protected:
   NumberVector numbers;
 
-  void StoreInChunk(std::int32_t beyondSlots, std::int32_t value) {
-    while (numbers.chunks.size() * NumberVector::ChunkSize <= static_cast<std::size_t>(beyondSlots)) {
-      numbers.chunks.emplace_back(NumberVector::ChunkSize);
-    }
-    numbers.chunks[beyondSlots / NumberVector::ChunkSize]
-        .numbers()[beyondSlots % NumberVector::ChunkSize] = value;
+  // Appends a chunk of `size` numbers, each `value`.
+  void AddChunk(std::size_t size, std::int32_t value) {
+    numbers.chunks.emplace_back(size);
+    for (std::int32_t& number : numbers.chunks.back().numbers()) number = value;
   }
 };
 
@@ -180,18 +178,19 @@ TEST_F(VectorMeanTest, DividesTheFirstCountNumbersByTheCount) {
   EXPECT_EQ(VectorMean(numbers, 4), 1.25);
 }
 
+// Chunks of any size, each taken up to what is stored.
 TEST_F(VectorMeanTest, TakesNumbersBeyondTheSlotsFromTheChunks) {
   numbers.slots.fill(1);
-  for (std::int32_t i = 0; i < 50; ++i) StoreInChunk(i, 3);
+  AddChunk(50, 3);
+  AddChunk(20, 7);
   numbers.stored = 150;
   EXPECT_EQ(VectorMean(numbers, 150), 250.0 / 150);
   EXPECT_EQ(VectorMean(numbers, 120), 160.0 / 120);
   EXPECT_EQ(VectorMean(numbers, 200), 1.25);
 
-  StoreInChunk(NumberVector::ChunkSize, 7);
-  numbers.stored = VectorCapacity + NumberVector::ChunkSize + 1;
-  EXPECT_EQ(VectorMean(numbers, static_cast<std::int32_t>(numbers.stored)),
-            ExactQuotient(100 + 150 + 7, static_cast<std::int32_t>(numbers.stored)));
+  numbers.stored = 160;
+  EXPECT_EQ(VectorMean(numbers, 160), (100 + 150 + 70) / 160.0);
+  EXPECT_EQ(VectorMean(numbers, 170), (100 + 150 + 70) / 170.0);
 }
 
 TEST_F(VectorMeanTest, ExtremeNumbers) {

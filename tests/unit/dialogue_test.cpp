@@ -183,7 +183,6 @@ TEST_F(DialogueTest, FailedPromptFlushOnCharacterDevice) {
 }
 
 TEST_F(DialogueTest, CountAboveCapacityListsEveryNumberRead) {
-  // More numbers than one chunk beyond the slots holds.
   constexpr std::int32_t count = 16500;
   std::string input = std::to_string(count) + "\n";
   std::string listing;
@@ -195,7 +194,7 @@ TEST_F(DialogueTest, CountAboveCapacityListsEveryNumberRead) {
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(system.Output(),
             std::string(Header) + "Vektor\r\n" + listing + "\r\nPrumer je: 8250.50\r\n");
-  EXPECT_EQ(Numbers.chunks.size(), 2u);
+  EXPECT_EQ(Numbers.chunks.size(), 1u);
 }
 
 TEST_F(DialogueTest, CountAboveCapacityOnShortInputListsZeros) {
@@ -232,9 +231,9 @@ TEST_F(DialogueTest, HugeCountStoresOnlyTheNumbersGiven) {
 }
 
 // Chunks of a large page's worth while the count claims that many more, then
-// ordinary ones, the last cut to the count.
+// one for the rest of the count.
 TEST_F(DialogueTest, ChunksFollowTheCount) {
-  constexpr std::size_t Beyond = NumberVector::LargeChunkSize + NumberVector::ChunkSize + 5;
+  constexpr std::size_t Beyond = NumberVector::LargeChunkSize + 5;
   const auto count = static_cast<std::int32_t>(VectorCapacity + Beyond);
   std::string input = std::to_string(count) + "\n";
   for (std::int32_t i = 0; i < count; ++i) input += "7\n";
@@ -242,7 +241,7 @@ TEST_F(DialogueTest, ChunksFollowTheCount) {
   EXPECT_EQ(Run(), 0);
   std::vector<std::size_t> sizes;
   for (const StoreChunk& chunk : Numbers.chunks) sizes.push_back(chunk.numbers().size());
-  EXPECT_EQ(sizes, (std::vector<std::size_t>{NumberVector::LargeChunkSize, NumberVector::ChunkSize, 5}));
+  EXPECT_EQ(sizes, (std::vector<std::size_t>{NumberVector::LargeChunkSize, 5}));
   EXPECT_TRUE(system.Output().ends_with("Prumer je:   7.00\r\n"));
 }
 
