@@ -66,6 +66,17 @@ bool OpenOutput(ConsoleOutput& output) {
   return output.platform->GetLastError();
 }
 
+[[gnu::hot]] void WriteFullBlock(ConsoleOutput& output) {
+  const std::uint32_t overrun = output.fill - OutputBufferSize;
+  output.fill = OutputBufferSize;
+  if (const std::int32_t code = WriteBuffer(output); code != 0) {
+    IoErrorCode = code;
+    return;
+  }
+  std::memcpy(output.buffer, output.buffer + OutputBufferSize, OutputOverrun);
+  output.fill = overrun;
+}
+
 void FlushCharacterDevice(ConsoleOutput& output) {
   if (const std::int32_t code = WriteBuffer(output); code != 0) IoErrorCode = code;
 }

@@ -15,6 +15,9 @@
 namespace prumer {
 
 inline constexpr std::uint32_t OutputBufferSize = 128;
+// Room past the block for a short form put whole at the fill; bytes that land
+// there are moved to the front once the block has been written.
+inline constexpr std::uint32_t OutputOverrun = 16;
 
 struct ConsoleOutput {
   platform::Platform* platform;
@@ -26,8 +29,9 @@ struct ConsoleOutput {
   // Once a write has failed, nothing more is written: the bytes after a lost
   // block would leave a gap in the stream that no reader can see.
   bool writeFailed = false;
+  // Below OutputBufferSize between operations: a full block is written at once.
   std::uint32_t fill = 0;
-  std::uint8_t buffer[OutputBufferSize] = {};
+  std::uint8_t buffer[OutputBufferSize + OutputOverrun] = {};
 };
 
 // The program's standard output.
@@ -40,6 +44,11 @@ void PutBytes(ConsoleOutput& output, const std::uint8_t* data, std::size_t size)
 // code of a failed write, else 0. After a failed write the bytes are dropped
 // and 0 is returned: that failure has already been reported to the caller.
 std::int32_t WriteBuffer(ConsoleOutput& output);
+
+// Writes the full block out of a buffer filled past it, then keeps the bytes
+// past the block as the start of the next: what PutBytes does with bytes that
+// run over, a failed write dropping them alike.
+void WriteFullBlock(ConsoleOutput& output);
 
 // FlushOutput's write of the buffer on an open character device.
 void FlushCharacterDevice(ConsoleOutput& output);
@@ -97,25 +106,19 @@ inline void WriteText(ConsoleOutput& output, std::u16string_view text) {
 void WriteInteger(ConsoleOutput& output, std::int32_t value);
 
 // WriteInteger and then WriteText, as one statement writes a listed number
-// and its separator. A form of nine or ten digits and a short ASCII text are
-// put together at once: straight into the buffer when both fit there short of
-// full, else aside and then through PutBytes, which writes the same blocks
-// for them as for the two apart.
+// and its separator. On an open output a form of nine or ten digits and a
+// short ASCII text are put together at the fill, into the overrun when they
+// reach past the block, which is then written: the blocks PutBytes would
+// write for the two apart.
 [[gnu::always_inline]] inline void WriteIntegerAndText(ConsoleOutput& output, std::int32_t value,
                                                       std::u16string_view text) {
-  constexpr std::size_t AsideCapacity = 16;
-  if (HasNineOrTenDigits(Magnitude(value)) && text.size() <= AsideCapacity - LongestIntegerForm &&
-      IsAscii(text)) {
-    std::uint8_t aside[AsideCapacity];
-    std::uint8_t* const room = RoomShortOfFull(output, LongestIntegerForm + text.size());
-    std::uint8_t* const at = room != nullptr ? room : aside;
+  if (output.open && HasNineOrTenDigits(Magnitude(value)) &&
+      text.size() <= OutputOverrun - LongestIntegerForm && IsAscii(text)) [[likely]] {
+    std::uint8_t* const at = output.buffer + output.fill;
     std::uint32_t length = PutNineOrTenDigitForm(at, value);
     for (const char16_t character : text) at[length++] = static_cast<std::uint8_t>(character);
-    if (room != nullptr) [[likely]] {
-      output.fill += length;
-    } else {
-      PutBytes(output, aside, length);
-    }
+    output.fill += length;
+    if (output.fill >= OutputBufferSize) WriteFullBlock(output);
     return;
   }
   WriteInteger(output, value);

@@ -304,25 +304,66 @@ INSTANTIATE_TEST_SUITE_P(
                       IntegerCase{1000000001, "1000000001"},
                       IntegerCase{2100000000, "2100000000"}));
 
-// The last eight digits of a long number come from a fixed-point fraction;
-// a spread of values over the whole range, and the last eights nearest to
-// where a less exact fraction would fail, written as the listing writes them.
+// A spread of values over the whole range, and every four-digit group in both
+// halves of the last eight digits, which are split in lanes at once, written
+// as the listing writes them: apart and together.
 TEST(WriteIntegerSweepTest, ListsAsManyValuesAsTheirDecimalForms) {
-  std::vector<std::int64_t> values = {185571767, 1085571767, 2085571767, -2085571767,
-                                      102953898, 1008995874, 1018409880, 1038614583};
+  std::vector<std::int64_t> values = {185571767, 1085571767, 2085571767, -2085571767};
   for (std::int64_t value = INT32_MIN; value <= INT32_MAX; value += 100'003) {
     values.push_back(value);
   }
-  FakeChannels c;
+  for (std::int64_t four = 0; four < 10'000; ++four) values.push_back(1'200'000'000 + four * 10'001);
+  FakeChannels apart;
+  FakeChannels together;
   std::string expected;
   for (const std::int64_t value : values) {
-    WriteInteger(c.output, static_cast<std::int32_t>(value));
-    WriteText(c.output, u", ");
+    WriteInteger(apart.output, static_cast<std::int32_t>(value));
+    WriteText(apart.output, u", ");
+    WriteIntegerAndText(together.output, static_cast<std::int32_t>(value), u", ");
     expected += std::to_string(value) + ", ";
   }
-  CloseOutput(c.output);
-  EXPECT_EQ(c.system.Output(), expected);
+  CloseOutput(apart.output);
+  CloseOutput(together.output);
+  EXPECT_EQ(apart.system.Output(), expected);
+  EXPECT_EQ(together.system.outputWrites, apart.system.outputWrites);
   EXPECT_EQ(IoErrorCode, 0);
+}
+
+// Put together or apart, a number and a text give the same blocks, the same
+// failure and the same bytes after it, from every fill of the buffer.
+TEST(WriteIntegerAndTextTest, WritesWhatTheTwoApartWrite) {
+  const std::int32_t values[] = {INT32_MIN, -1'000'000'000, -999'999'999, -100'000'000,
+                                 100'000'000, 999'999'999, 1'000'000'000, INT32_MAX,
+                                 99'999'999, -7, 0};
+  const std::u16string_view texts[] = {u", ", u"", u";", u"a\u010D"};
+  for (const std::int32_t failure : {0, 112}) {
+    for (std::size_t fill = 0; fill < OutputBufferSize; ++fill) {
+      for (const std::int32_t value : values) {
+        for (const std::u16string_view text : texts) {
+          SCOPED_TRACE(::testing::Message() << fill << " bytes before " << value << ", failure "
+                                            << failure);
+          FakeChannels apart;
+          FakeChannels together;
+          for (FakeChannels* c : {&apart, &together}) {
+            OpenWithFill(*c, fill);
+            c->system.writeErrors = {failure};
+          }
+          WriteInteger(apart.output, value);
+          WriteText(apart.output, text);
+          const std::int32_t apartCode = IoErrorCode;
+          IoErrorCode = 0;
+          WriteIntegerAndText(together.output, value, text);
+          EXPECT_EQ(IoErrorCode, apartCode);
+          for (FakeChannels* c : {&apart, &together}) {
+            IoErrorCode = 0;
+            WriteText(c->output, u"+");
+            CloseOutput(c->output);
+          }
+          EXPECT_EQ(together.system.outputWrites, apart.system.outputWrites);
+        }
+      }
+    }
+  }
 }
 
 struct FillCase {
@@ -360,6 +401,12 @@ TEST_P(FillBoundaryTest, BufferGoesOutExactlyWhenFull) {
     SCOPED_TRACE(value);
     const std::string form = std::to_string(value);
     check(form.size(), form, [value](ConsoleOutput& output) { WriteInteger(output, value); });
+  }
+  for (const std::int32_t value : {2147483647, -1000000000, 123456789}) {
+    SCOPED_TRACE(value);
+    const std::string form = std::to_string(value) + ", ";
+    check(form.size(), form,
+          [value](ConsoleOutput& output) { WriteIntegerAndText(output, value, u", "); });
   }
   check(2, ", ", [](ConsoleOutput& output) { WriteText(output, u", "); });
 #if !defined(_WIN32)
