@@ -75,7 +75,8 @@ ParseResult ParseInteger(std::u16string_view text);
 // full way would collect the same bytes and parse them to the same value.
 // Anything else (blanks first, a hex prefix, another byte, a word running on
 // into the next block, a value out of range) is left untouched.
-[[gnu::always_inline]] inline bool TakeDecimalWordInBuffer(ConsoleInput& input, std::int32_t& value) {
+[[gnu::always_inline]] inline bool TakeDecimalWordInBuffer(ConsoleInput& input,
+                                                          std::int32_t& value) {
   if (input.position >= input.count) [[unlikely]] return false;
   const std::uint8_t* const digitsEnd = TakeSignedDecimal(input.buffer + input.position, value);
   const std::uint8_t* const end = input.buffer + input.count;

@@ -106,16 +106,17 @@ inline void WriteText(ConsoleOutput& output, std::u16string_view text) {
 void WriteInteger(ConsoleOutput& output, std::int32_t value);
 
 // WriteInteger and then WriteText, as one statement writes a listed number
-// and its separator. On an open output a form of nine or ten digits and a
-// short ASCII text are put together at the fill, into the overrun when they
-// reach past the block, which is then written: the blocks PutBytes would
-// write for the two apart.
+// and its separator. On an open output the form and a short ASCII text are
+// put together at the fill, into the overrun when they reach past the block,
+// which is then written: the blocks PutBytes would write for the two apart.
+// The form of nine or ten digits, most of the 32-bit range, is put inline.
 [[gnu::always_inline]] inline void WriteIntegerAndText(ConsoleOutput& output, std::int32_t value,
                                                       std::u16string_view text) {
-  if (output.open && HasNineOrTenDigits(Magnitude(value)) &&
-      text.size() <= OutputOverrun - LongestIntegerForm && IsAscii(text)) [[likely]] {
+  if (output.open && text.size() <= OutputOverrun - LongestIntegerForm && IsAscii(text))
+      [[likely]] {
     std::uint8_t* const at = output.buffer + output.fill;
-    std::uint32_t length = PutNineOrTenDigitForm(at, value);
+    std::uint32_t length = HasNineOrTenDigits(Magnitude(value)) ? PutNineOrTenDigitForm(at, value)
+                                                                : PutIntegerForm(at, value);
     for (const char16_t character : text) at[length++] = static_cast<std::uint8_t>(character);
     output.fill += length;
     if (output.fill >= OutputBufferSize) WriteFullBlock(output);

@@ -28,7 +28,8 @@ namespace integer_form_detail {
 inline constexpr auto DigitPairs = [] {
   std::array<std::uint16_t, 100> pairs{};
   for (int i = 0; i < 100; ++i) {
-    pairs[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(('0' + i / 10) | ('0' + i % 10) << 8);
+    pairs[static_cast<std::size_t>(i)] =
+        static_cast<std::uint16_t>(('0' + i / 10) | ('0' + i % 10) << 8);
   }
   return pairs;
 }();

@@ -19,7 +19,8 @@ NumberVector& Numbers = *new NumberVector;
 double Mean = 0.0;
 
 StoreChunk::StoreChunk(std::size_t size)
-    : numbers_(static_cast<std::int32_t*>(platform::AllocateStoreBlock(size * sizeof(std::int32_t)))),
+    : numbers_(static_cast<std::int32_t*>(
+          platform::AllocateStoreBlock(size * sizeof(std::int32_t)))),
       size_(size) {
   if (numbers_ == nullptr) throw std::bad_alloc();
 }
@@ -34,7 +35,9 @@ namespace {
 // new chunk when the slots or the last chunk are full.
 [[gnu::noinline]] std::span<std::int32_t> RunFrom(NumberVector& numbers, std::int64_t index,
                                                    std::int32_t count) {
-  if (index < VectorCapacity) return std::span(numbers.slots).subspan(static_cast<std::size_t>(index));
+  if (index < VectorCapacity) {
+    return std::span(numbers.slots).subspan(static_cast<std::size_t>(index));
+  }
   const auto claimed = static_cast<std::size_t>(count - index);
   try {
     numbers.chunks.emplace_back(std::min(claimed, NumberVector::LargeChunkSize));

@@ -82,7 +82,7 @@ class LinuxPlatform final : public Platform {
   // Hot, as all the code the number path runs between two system calls: the
   // linker keeps such code together, in few pages.
   [[gnu::hot]] bool ReadFile(Handle handle, std::uint8_t* buffer, std::uint32_t size,
-                std::uint32_t& bytesRead) override {
+                             std::uint32_t& bytesRead) override {
     const int descriptor = static_cast<int>(handle);
     ssize_t result;
     while ((result = read(descriptor, buffer, size)) < 0) {
@@ -96,7 +96,7 @@ class LinuxPlatform final : public Platform {
   }
 
   [[gnu::hot]] bool WriteFile(Handle handle, const std::uint8_t* data, std::uint32_t size,
-                 std::uint32_t& bytesWritten) override {
+                              std::uint32_t& bytesWritten) override {
     const int descriptor = static_cast<int>(handle);
     bytesWritten = 0;
     while (bytesWritten < size) {
@@ -211,14 +211,17 @@ void* AllocateStoreBlock(std::size_t size) {
   if (size % LargePageSize != 0) {
     void* const block = mmap(nullptr, size, Protection, Kind, -1, 0);
     if (block == MAP_FAILED) return nullptr;
+#if defined(MADV_POPULATE_WRITE)
     // Each page first written costs a fault, which costs a virtualised
     // system far more than mapping the pages in one call. A kernel without
     // the call maps them as they are written.
     madvise(block, size, MADV_POPULATE_WRITE);
+#endif
     return block;
   }
   // Large pages back only whole aligned ranges: a large page's worth more is
   // reserved, and the parts outside the aligned block given back.
+  if (size > SIZE_MAX - LargePageSize) return nullptr;
   void* const reserved = mmap(nullptr, size + LargePageSize, Protection, Kind, -1, 0);
   if (reserved == MAP_FAILED) return nullptr;
   const auto start = reinterpret_cast<std::uintptr_t>(reserved);

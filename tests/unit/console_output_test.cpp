@@ -312,7 +312,9 @@ TEST(WriteIntegerSweepTest, ListsAsManyValuesAsTheirDecimalForms) {
   for (std::int64_t value = INT32_MIN; value <= INT32_MAX; value += 100'003) {
     values.push_back(value);
   }
-  for (std::int64_t four = 0; four < 10'000; ++four) values.push_back(1'200'000'000 + four * 10'001);
+  for (std::int64_t four = 0; four < 10'000; ++four) {
+    values.push_back(1'200'000'000 + four * 10'001);
+  }
   FakeChannels apart;
   FakeChannels together;
   std::string expected;
