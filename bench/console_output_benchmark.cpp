@@ -33,8 +33,7 @@ void BM_WriteListedNumber(benchmark::State& state) {
   ConsoleOutput output{&system};
   std::size_t next = 0;
   for (auto _ : state) {
-    WriteInteger(output, Values[next]);
-    WriteText(output, u", ");
+    WriteIntegerAndText(output, Values[next], u", ");
     FlushOutput(output);
     next = (next + 1) % Values.size();
   }
