@@ -3,10 +3,14 @@
 # the tools one would otherwise use to average a column, and counts the
 # instructions each spends per number (callgrind, 100,000 numbers).
 #
-#   bench/run.sh [REPETITIONS]      (default 9; environment: COUNT, BUILD_DIR)
+#   bench/run.sh [REPETITIONS]      (default 9; environment: COUNT, BUILD_DIR,
+#                                    BENCH_CPU)
 #
 # Every contender runs once per repetition, in turn, so background load hits
-# them alike; the table gives median, min and max wall time.
+# them alike; the table gives median, min and max wall time. Every timed run
+# is pinned to one processor (BENCH_CPU, default 0): the virtual processors of
+# a machine can differ in speed, and a contender must not gain or lose by
+# where the scheduler happens to put it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -67,10 +71,11 @@ command -v datamash >/dev/null && printf ', datamash says: %s' "$(datamash --hea
 echo
 
 for name in "${names[@]}"; do : >"$work/$name.times"; done
-echo "== timing: $repetitions repetitions on $(nproc) cores: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2-)"
+cpu=${BENCH_CPU:-0}
+echo "== timing: $repetitions repetitions on processor $cpu of $(nproc):$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2-)"
 for ((repetition = 1; repetition <= repetitions; repetition++)); do
   for i in "${!names[@]}"; do
-    eval "$work/measure $work/${names[$i]}.times ${commands[$i]}"
+    eval "taskset -c $cpu $work/measure $work/${names[$i]}.times ${commands[$i]}"
   done
 done
 
