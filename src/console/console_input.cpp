@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 #include "console/code_page.h"
 #include "console/signed_decimal.h"
@@ -25,36 +26,46 @@ bool OpenInput(ConsoleInput& input) {
   return true;
 }
 
-// From here on every read reports the end of input at this place.
-void MarkPermanentEnd(ConsoleInput& input) {
-  input.buffer[0] = EndOfInputMark;
+// From here on every read reports the end of input after the buffer's first
+// `kept` bytes.
+void MarkPermanentEnd(ConsoleInput& input, std::uint32_t kept) {
+  input.buffer[kept] = EndOfInputMark;
   input.position = 0;
-  input.count = 1;
+  input.count = kept + 1;
 }
-
-}  // namespace
 
 // Hot, as all the code the number path runs between two system calls: the
 // linker keeps such code together, in few pages.
-[[gnu::hot]] int RefillInput(ConsoleInput& input) {
-  if (!input.open && !OpenInput(input)) return EndOfInput;
+//
+// Reads the next block into the buffer after its first `kept` bytes, which
+// stay as the start of the buffer. False at the end of the input, after them,
+// or after a failed read, which leaves its code and the buffer empty.
+[[gnu::hot]] bool ReadBlockAfter(ConsoleInput& input, std::uint32_t kept) {
+  if (!input.open && !OpenInput(input)) return false;
   std::uint32_t bytesRead = 0;
-  if (!input.platform->ReadFile(input.handle, input.buffer, InputBlockSize, bytesRead)) {
+  if (!input.platform->ReadFile(input.handle, input.buffer + kept, InputBlockSize, bytesRead)) {
     const std::int32_t code = input.platform->GetLastError();
     if (code == platform::ErrorBrokenPipe) {
-      MarkPermanentEnd(input);
+      MarkPermanentEnd(input, kept);
     } else {
       IoErrorCode = code;
       input.position = input.count = 0;
     }
-    return EndOfInput;
+    return false;
   }
   if (bytesRead == 0) {
-    MarkPermanentEnd(input);
-    return EndOfInput;
+    MarkPermanentEnd(input, kept);
+    return false;
   }
   input.position = 0;
-  input.count = bytesRead;
+  input.count = kept + bytesRead;
+  return true;
+}
+
+}  // namespace
+
+[[gnu::hot]] int RefillInput(ConsoleInput& input) {
+  if (!ReadBlockAfter(input, 0)) return EndOfInput;
   return ReadByte(input);
 }
 
@@ -139,10 +150,25 @@ namespace {
 // The full way: the word collected across blocks, then converted from the
 // code page and parsed. A word of sign and digits alone is ASCII and parses
 // as it is, without the conversion.
-[[gnu::noinline, gnu::hot]] std::int32_t ReadWordThroughBlocks(ConsoleInput& input) {
+// A word's bytes as a number: taken as sign and digits when they are no more,
+// else converted from the code page and parsed.
+std::int32_t WordValue(const std::uint8_t* bytes, std::size_t length) {
   static_assert(WordCapacity >= SignedDecimalReach);
   // Zeros after the word stop TakeSignedDecimal's look at the digits.
   std::uint8_t word[WordCapacity] = {};
+  std::memcpy(word, bytes, length);
+  if (std::int32_t value; TakeSignedDecimal(word, value) == word + length) return value;
+  char16_t characters[WordCapacity];
+  const std::size_t characterCount = platform::MultiByteToWideChar(
+      AnsiCodePage,
+      std::string_view(reinterpret_cast<const char*>(word), length), characters);
+  const ParseResult result = ParseInteger(std::u16string_view(characters, characterCount));
+  if (result.errorPosition != 0) IoErrorCode = CodeInvalidNumericInput;
+  return result.value;
+}
+
+[[gnu::noinline, gnu::hot]] std::int32_t ReadWordThroughBlocks(ConsoleInput& input) {
+  std::uint8_t word[WordCapacity];
   std::size_t length = 0;
   while (length < WordCapacity) {
     if (input.position == input.count) {
@@ -159,14 +185,30 @@ namespace {
     input.position = next;
     if (next < stop) break;
   }
-  if (std::int32_t value; TakeSignedDecimal(word, value) == word + length) return value;
-  char16_t characters[WordCapacity];
-  const std::size_t characterCount = platform::MultiByteToWideChar(
-      AnsiCodePage,
-      std::string_view(reinterpret_cast<const char*>(word), length), characters);
-  const ParseResult result = ParseInteger(std::u16string_view(characters, characterCount));
-  if (result.errorPosition != 0) IoErrorCode = CodeInvalidNumericInput;
-  return result.value;
+  return WordValue(word, length);
+}
+
+// True when the word at the read position runs to the end of the buffer and
+// is no longer than CutWordLimit: as long as the words the common way takes.
+bool ShortWordRunsToTheEnd(const ConsoleInput& input) {
+  if (input.count - input.position > CutWordLimit) return false;
+  for (std::uint32_t i = input.position; i < input.count; ++i) {
+    if (input.buffer[i] <= ' ') return false;
+  }
+  return true;
+}
+
+// A short word cut by the end of the block: its bytes are moved to the front
+// of the buffer and the next block is read in after them, so that the common
+// way finds the whole word in one run. The reads are the full way's: a block
+// per read, and none more after the input ends or a read fails, which ends
+// the word.
+[[gnu::noinline, gnu::hot]] std::int32_t ReadCutWord(ConsoleInput& input) {
+  const std::uint32_t kept = input.count - input.position;
+  std::memmove(input.buffer, input.buffer + input.position, kept);
+  if (!ReadBlockAfter(input, kept) && input.count == 0) return WordValue(input.buffer, kept);
+  if (std::int32_t value; TakeDecimalWordInBuffer(input, value)) return value;
+  return ReadWordThroughBlocks(input);
 }
 
 }  // namespace
@@ -179,6 +221,7 @@ namespace {
     if (SkipBlanks(input)) return 0;
     if (std::int32_t value; TakeDecimalWordInBuffer(input, value)) return value;
   }
+  if (ShortWordRunsToTheEnd(input)) return ReadCutWord(input);
   return ReadWordThroughBlocks(input);
 }
 

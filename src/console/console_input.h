@@ -14,6 +14,9 @@ namespace prumer {
 
 inline constexpr std::uint32_t InputBlockSize = 128;
 inline constexpr std::size_t WordCapacity = 32;
+// The longest word cut by the end of a block that is carried to the front of
+// the buffer for the next block to follow: a sign and ten digits.
+inline constexpr std::uint32_t CutWordLimit = 11;
 inline constexpr std::uint8_t EndOfInputMark = 26;
 
 struct ConsoleInput {
@@ -23,9 +26,10 @@ struct ConsoleInput {
   // Bytes [position, count) of the buffer are not yet taken.
   std::uint32_t position = 0;
   std::uint32_t count = 0;
-  // A block, and room past it for the number reader's look ahead at the
-  // block's last word; the bytes there are never delivered.
-  std::uint8_t buffer[InputBlockSize + SignedDecimalReach] = {};
+  // A block after a carried cut word, and room past it for the number
+  // reader's look ahead at the block's last word; the bytes there are never
+  // delivered.
+  std::uint8_t buffer[CutWordLimit + InputBlockSize + SignedDecimalReach] = {};
 };
 
 // The program's standard input.

@@ -128,7 +128,12 @@ INSTANTIATE_TEST_SUITE_P(
                       DeliveryCase{"WordCutAfterEightDigits", {"12345678", "90\n"}, {1234567890}},
                       DeliveryCase{"WordCutInTheFirstEight", {"123", "45\n6\n"}, {12345, 6}},
                       DeliveryCase{"WordEndsWithItsRead", {"7", "\n8\n"}, {7, 8}},
-                      DeliveryCase{"WordEndsTheInput", {"42"}, {42, 0}}),
+                      DeliveryCase{"WordEndsTheInput", {"42"}, {42, 0}},
+                      DeliveryCase{"ElevenByteWordCut", {"5\n-214748364", "8\n9\n"},
+                                   {5, INT32_MIN, 9}},
+                      DeliveryCase{"TwelveByteWordCut", {"000000000000", "42\n"}, {42}},
+                      DeliveryCase{"HexadecimalWordCut", {"1\n$1", "F\n"}, {1, 31}},
+                      DeliveryCase{"WordCutTwice", {"12", "34", "5\n"}, {12345}}),
     [](const ::testing::TestParamInfo<DeliveryCase>& info) { return info.param.name; });
 
 TEST(ConsoleInputTest, OverlongWordLeavesItsRestInTheInput) {
@@ -243,6 +248,17 @@ TEST(ConsoleInputTest, FailedReadMidWordEndsTheWord) {
   EXPECT_EQ(IoErrorCode, 5);
   IoErrorCode = 0;
   EXPECT_EQ(ReadInteger(channels.input), 3);
+}
+
+TEST(ConsoleInputTest, BrokenPipeMidWordEndsTheWordAndTheInput) {
+  FakeChannels channels;
+  channels.system.reads.push_back({"3\n12"});
+  channels.system.reads.push_back({"", platform::ErrorBrokenPipe});
+  EXPECT_EQ(ReadInteger(channels.input), 3);
+  EXPECT_EQ(ReadInteger(channels.input), 12);
+  EXPECT_TRUE(AtPermanentEnd(channels.input));
+  EXPECT_EQ(IoErrorCode, 0);
+  EXPECT_EQ(channels.system.readCalls, 2);
 }
 
 TEST(ConsoleInputTest, InvalidInputHandleLeaves104AndIsRetried) {
