@@ -13,9 +13,7 @@
 
 namespace prumer {
 
-// Never destroyed: the system takes the store back with the process at once,
-// where giving it back chunk by chunk at the end would only cost time.
-NumberVector& Numbers = *new NumberVector;
+NumberVector Numbers;
 double Mean = 0.0;
 
 StoreChunk::StoreChunk(std::size_t size)

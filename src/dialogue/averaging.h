@@ -46,7 +46,7 @@ struct NumberVector {
   std::int64_t stored = 0;
 };
 
-extern NumberVector& Numbers;
+extern NumberVector Numbers;
 extern double Mean;
 
 void ReadVector(NumberVector& numbers, std::int32_t count);
