@@ -147,11 +147,9 @@ ParseResult ParseInteger(std::u16string_view text) {
 
 namespace {
 
-// The full way: the word collected across blocks, then converted from the
-// code page and parsed. A word of sign and digits alone is ASCII and parses
-// as it is, without the conversion.
-// A word's bytes as a number: taken as sign and digits when they are no more,
-// else converted from the code page and parsed.
+// A word's bytes as a number: converted from the code page and parsed. A
+// word of sign and digits alone is ASCII and parses as it is, without the
+// conversion.
 std::int32_t WordValue(const std::uint8_t* bytes, std::size_t length) {
   static_assert(WordCapacity >= SignedDecimalReach);
   // Zeros after the word stop TakeSignedDecimal's look at the digits.
@@ -167,6 +165,7 @@ std::int32_t WordValue(const std::uint8_t* bytes, std::size_t length) {
   return result.value;
 }
 
+// The full way: the word collected across blocks, then its value.
 [[gnu::noinline, gnu::hot]] std::int32_t ReadWordThroughBlocks(ConsoleInput& input) {
   std::uint8_t word[WordCapacity];
   std::size_t length = 0;
@@ -201,8 +200,8 @@ bool ShortWordRunsToTheEnd(const ConsoleInput& input) {
 // A short word cut by the end of the block: its bytes are moved to the front
 // of the buffer and the next block is read in after them, so that the common
 // way finds the whole word in one run. The reads are the full way's: a block
-// per read, and none more after the input ends or a read fails, which ends
-// the word.
+// per read, and none more after the input ends or a read fails. A failed read
+// ends the word as it does there, with the bytes still at the front.
 [[gnu::noinline, gnu::hot]] std::int32_t ReadCutWord(ConsoleInput& input) {
   const std::uint32_t kept = input.count - input.position;
   std::memmove(input.buffer, input.buffer + input.position, kept);

@@ -34,7 +34,8 @@ inline constexpr auto DigitPairs = [] {
   return pairs;
 }();
 
-constexpr std::uint64_t EveryByte(std::uint8_t byte) { return 0x0101010101010101u * byte; }
+// '0' in each of eight bytes.
+constexpr std::uint64_t EightZeroDigits = 0x3030303030303030u;
 
 // Stores the low `Size` bytes of `bytes` at `at`, the lowest byte first, on
 // every processor.
@@ -56,7 +57,7 @@ template <std::size_t Size>
   const std::uint64_t pairs = (fours << 16) - firstPairs * ((100 << 16) - 1);
   const std::uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F000F000Fu;
   // Likewise the ones above the tens.
-  return ((pairs << 8) - tens * ((10 << 8) - 1)) | EveryByte('0');
+  return ((pairs << 8) - tens * ((10 << 8) - 1)) | EightZeroDigits;
 }
 
 }  // namespace integer_form_detail
