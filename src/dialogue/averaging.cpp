@@ -1,5 +1,6 @@
 #include "dialogue/averaging.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <new>
