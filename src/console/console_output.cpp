@@ -94,16 +94,13 @@ void FlushCharacterDevice(ConsoleOutput& output) {
 }
 
 void WriteInteger(ConsoleOutput& output, std::int32_t value) {
-  // The form is put straight into the buffer when the longest form fits there
-  // short of full: the bytes PutBytes would have copied.
-  std::uint8_t aside[LongestIntegerForm];
-  std::uint8_t* const room = RoomShortOfFull(output, LongestIntegerForm);
-  const std::uint32_t length = PutIntegerForm(room != nullptr ? room : aside, value);
-  if (room != nullptr) {
-    output.fill += length;
-  } else {
-    PutBytes(output, aside, length);
+  if (output.open) {
+    AddToFill(output, PutIntegerForm(output.buffer + output.fill, value));
+    return;
   }
+  // PutBytes opens the output first, or leaves the code of why it cannot.
+  std::uint8_t form[LongestIntegerForm];
+  PutBytes(output, form, PutIntegerForm(form, value));
 }
 
 void WriteFixed(ConsoleOutput& output, const ExtendedReal& value, int width, int decimals) {

@@ -50,6 +50,13 @@ std::int32_t WriteBuffer(ConsoleOutput& output);
 // run over, a failed write dropping them alike.
 void WriteFullBlock(ConsoleOutput& output);
 
+// Adds `length` bytes put at the fill of an open output, into the overrun when
+// they reach past the block, which is then written.
+inline void AddToFill(ConsoleOutput& output, std::uint32_t length) {
+  output.fill += length;
+  if (output.fill >= OutputBufferSize) WriteFullBlock(output);
+}
+
 // FlushOutput's write of the buffer on an open character device.
 void FlushCharacterDevice(ConsoleOutput& output);
 
@@ -102,7 +109,8 @@ inline void WriteText(ConsoleOutput& output, std::u16string_view text) {
   PutConvertedText(output, text);
 }
 
-// Writes the shortest decimal form of the value.
+// Writes the shortest decimal form of the value: on an open output put at the
+// fill, as WriteIntegerAndText puts it.
 void WriteInteger(ConsoleOutput& output, std::int32_t value);
 
 // WriteInteger and then WriteText, as one statement writes a listed number
@@ -118,8 +126,7 @@ void WriteInteger(ConsoleOutput& output, std::int32_t value);
     std::uint32_t length = HasNineOrTenDigits(Magnitude(value)) ? PutNineOrTenDigitForm(at, value)
                                                                 : PutIntegerForm(at, value);
     for (const char16_t character : text) at[length++] = static_cast<std::uint8_t>(character);
-    output.fill += length;
-    if (output.fill >= OutputBufferSize) WriteFullBlock(output);
+    AddToFill(output, length);
     return;
   }
   WriteInteger(output, value);
