@@ -1,11 +1,9 @@
 #include "console/console_output.h"
 
+#include <algorithm>
 #include <cstring>
-#include <new>
-#include <string>
 
 #include "console/code_page.h"
-#include "console/failure.h"
 
 namespace prumer {
 
@@ -30,10 +28,10 @@ bool OpenOutput(ConsoleOutput& output) {
 
 // Hot, as all the code the number path runs between two system calls: the
 // linker keeps such code together, in few pages.
-[[gnu::hot]] void PutBytes(ConsoleOutput& output, const std::uint8_t* data, std::size_t size) {
+[[gnu::hot]] bool PutBytes(ConsoleOutput& output, const std::uint8_t* data, std::size_t size) {
   if (!output.open && !OpenOutput(output)) {
     IoErrorCode = CodeOutputNotOpen;
-    return;
+    return false;
   }
   for (;;) {
     const std::size_t room = OutputBufferSize - output.fill;
@@ -42,13 +40,14 @@ bool OpenOutput(ConsoleOutput& output) {
     output.fill = OutputBufferSize;
     if (const std::int32_t code = WriteBuffer(output); code != 0) {
       IoErrorCode = code;
-      return;
+      return false;
     }
     data += room;
     size -= room;
   }
   std::memcpy(output.buffer + output.fill, data, size);
   output.fill += static_cast<std::uint32_t>(size);
+  return true;
 }
 
 [[gnu::hot]] std::int32_t WriteBuffer(ConsoleOutput& output) {
@@ -82,15 +81,21 @@ void FlushCharacterDevice(ConsoleOutput& output) {
 }
 
 // The full way of WriteText: the text converted to the ANSI code page, then
-// PutBytes. Out of line, so that a failure is located at the caller of WriteText.
-[[gnu::noinline]] void PutConvertedText(ConsoleOutput& output, std::u16string_view text) {
-  std::string bytes;
-  try {
-    bytes = platform::WideCharToMultiByte(AnsiCodePage, text);
-  } catch (const std::bad_alloc&) {
-    throw EOutOfMemory(PRUMER_CALL_SITE());
-  }
-  PutBytes(output, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+// PutBytes, a slice at a time through a buffer of its own, so that writing a
+// text never needs memory.
+void PutConvertedText(ConsoleOutput& output, std::u16string_view text) {
+  constexpr std::size_t SliceUnits = 256;
+  char bytes[SliceUnits * platform::MaxBytesPerUnit];
+  do {
+    std::size_t units = std::min(text.size(), SliceUnits);
+    // A surrogate pair is converted whole.
+    if (units < text.size() && text[units - 1] >= 0xD800 && text[units - 1] < 0xDC00) --units;
+    const std::size_t size =
+        platform::WideCharToMultiByte(AnsiCodePage, text.substr(0, units), bytes);
+    // The rest of a text whose bytes were dropped is dropped with them.
+    if (!PutBytes(output, reinterpret_cast<const std::uint8_t*>(bytes), size)) return;
+    text.remove_prefix(units);
+  } while (!text.empty());
 }
 
 void WriteInteger(ConsoleOutput& output, std::int32_t value) {

@@ -37,8 +37,9 @@ struct ConsoleOutput {
 // The program's standard output.
 extern ConsoleOutput StandardOutput;
 
-// Appends bytes, writing the buffer out each time it becomes full.
-void PutBytes(ConsoleOutput& output, const std::uint8_t* data, std::size_t size);
+// Appends bytes, writing the buffer out each time it becomes full. False when
+// the bytes were dropped: the output could not be opened or a write failed.
+bool PutBytes(ConsoleOutput& output, const std::uint8_t* data, std::size_t size);
 
 // Hands the buffered bytes to the system and empties the buffer; returns the
 // code of a failed write, else 0. After a failed write the bytes are dropped

@@ -1,9 +1,12 @@
 // The top-level handling of a failure that nothing else handles: buffered
 // output written out, a two-line report on standard error, exit status 1.
+// Making the report takes no memory, so that running out of it is reported
+// like any other failure.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <string>
+#include <string_view>
 
 #include "console/failure.h"
 #include "platform/platform.h"
@@ -11,16 +14,26 @@
 namespace prumer {
 
 inline constexpr std::size_t ReportCapacity = 1024;
+inline constexpr std::size_t ModuleNameCapacity = 260;
 
 // "Exception <class> in module <module> at <offset>.\r\n<message><suffix>\r\n",
 // cut to ReportCapacity characters.
-std::u16string ComposeReport(const Exception& failure, std::u16string_view moduleName,
-                             std::uintptr_t offset);
+struct ReportText {
+  char16_t units[ReportCapacity];
+  std::size_t length = 0;
+
+  std::u16string_view View() const { return {units, length}; }
+};
+ReportText ComposeReport(const Exception& failure, std::u16string_view moduleName,
+                         std::uintptr_t offset);
 
 // The module name and offset a failure location is reported with.
 struct FailurePlace {
-  std::u16string moduleName;
-  std::uintptr_t offset;
+  char16_t moduleName[ModuleNameCapacity];
+  std::size_t moduleNameLength = 0;
+  std::uintptr_t offset = 0;
+
+  std::u16string_view ModuleName() const { return {moduleName, moduleNameLength}; }
 };
 FailurePlace LocateFailure(const void* location);
 
@@ -28,7 +41,8 @@ struct ConsoleOutput;
 
 // Runs `run` within reach of the failure report: 0 when it returns, else the
 // escaping failure is reported (unless the system's last-chance handling
-// takes it over: it then goes on unhandled) and the result is 1.
+// takes it over: it then goes on unhandled) and the result is 1. Memory that
+// runs out on the way is reported as EOutOfMemory.
 int RunReportingFailures(void (*run)(), ConsoleOutput& output);
 
 // Writes out what `output` holds, then reports the failure (or the failure of
@@ -36,12 +50,9 @@ int RunReportingFailures(void (*run)(), ConsoleOutput& output);
 // exit status, 1.
 int ReportFailure(const Exception& failure, ConsoleOutput& output);
 
-// Composes the report of running out of memory while memory is at hand;
-// RunReportingFailures does so before it runs anything.
-void PrepareOutOfMemoryReport();
-
-// ReportFailure for an EOutOfMemory raised at `location` (null when the place
-// is not known), with the prepared report: it takes no memory.
-int ReportOutOfMemory(const void* location, ConsoleOutput& output);
+// Raises EOutOfMemory at `location` (null when the place is not known). With
+// no memory left to throw a failure, it is reported where it arises, as the
+// top-level handling would report it, and the process ends with status 1.
+[[noreturn]] void RaiseOutOfMemory(const void* location);
 
 }  // namespace prumer

@@ -46,7 +46,7 @@ namespace {
 // Hot, as all the code the number path runs between two system calls: the
 // linker keeps such code together, in few pages.
 // Kept out of line so that the return address is the caller's own.
-[[gnu::noinline, gnu::hot]] void CheckIo() {
+[[gnu::noinline, gnu::hot]] void CheckPendingIoError() {
   if (IoErrorCode != 0) RaisePendingCode(PRUMER_CALL_SITE());
 }
 

@@ -19,8 +19,20 @@ inline constexpr std::int32_t CodeOutputNotOpen = 105;
 // The message EInOutError carries for a code.
 std::u16string IoErrorMessage(std::int32_t code);
 
-// Returns when no code is pending; otherwise clears the code and raises
-// EInOutError located right after the caller's call of CheckIo.
-void CheckIo();
+// CheckIo's work: returns when no code is pending; otherwise clears the code
+// and raises EInOutError located at the call of this function.
+void CheckPendingIoError();
 
 }  // namespace prumer
+
+// The check that ends a console statement. Its failure is located by the
+// return address of the call, so the call must stay the statement's own: the
+// empty step after it keeps the compiler from making the call a jump that
+// returns straight to the caller's caller (a tail call), which would locate
+// the failure there. A macro, so that the call, and the line the debug
+// information gives it, stand in the statement itself.
+#define CheckIo()                       \
+  do {                                  \
+    ::prumer::CheckPendingIoError();    \
+    __asm__ volatile("");               \
+  } while (false)

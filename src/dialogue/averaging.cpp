@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <new>
 #include <span>
 #include <string_view>
 
 #include "console/console_input.h"
 #include "console/console_output.h"
 #include "console/failure.h"
+#include "console/failure_report.h"
 #include "console/io_check.h"
 
 namespace prumer {
@@ -17,11 +17,12 @@ namespace prumer {
 NumberVector Numbers;
 double Mean = 0.0;
 
-StoreChunk::StoreChunk(std::size_t size)
+// Out of line, so that a failure is located at the caller of the constructor.
+[[gnu::noinline]] StoreChunk::StoreChunk(std::size_t size)
     : numbers_(static_cast<std::int32_t*>(
           platform::AllocateStoreBlock(size * sizeof(std::int32_t)))),
       size_(size) {
-  if (numbers_ == nullptr) throw std::bad_alloc();
+  if (numbers_ == nullptr) RaiseOutOfMemory(PRUMER_CALL_SITE());
 }
 
 StoreChunk::~StoreChunk() {
@@ -38,11 +39,7 @@ namespace {
     return std::span(numbers.slots).subspan(static_cast<std::size_t>(index));
   }
   const auto claimed = static_cast<std::size_t>(count - index);
-  try {
-    numbers.chunks.emplace_back(std::min(claimed, NumberVector::LargeChunkSize));
-  } catch (const std::bad_alloc&) {
-    throw EOutOfMemory(PRUMER_CALL_SITE());
-  }
+  numbers.chunks.emplace_back(std::min(claimed, NumberVector::LargeChunkSize));
   return numbers.chunks.back().numbers();
 }
 

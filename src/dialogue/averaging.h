@@ -18,7 +18,7 @@ inline constexpr std::int32_t VectorCapacity = 100;
 // A block of the store beyond its slots, given back to the system when done.
 class StoreChunk {
  public:
-  // `size` zeros; throws std::bad_alloc when the system has no memory for them.
+  // `size` zeros; EOutOfMemory is raised when the system has no memory for them.
   explicit StoreChunk(std::size_t size);
   StoreChunk(StoreChunk&& other) noexcept
       : numbers_(std::exchange(other.numbers_, nullptr)), size_(std::exchange(other.size_, 0)) {}

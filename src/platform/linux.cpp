@@ -150,28 +150,28 @@ int DecodeUtf8(std::string_view bytes, std::size_t i, char32_t& codePoint) {
   return length;
 }
 
-void AppendUtf8(std::string& out, char32_t codePoint) {
+char* AppendUtf8(char* out, char32_t codePoint) {
   if (codePoint < 0x80) {
-    out += static_cast<char>(codePoint);
+    *out++ = static_cast<char>(codePoint);
   } else if (codePoint < 0x800) {
-    out += static_cast<char>(0xC0 | (codePoint >> 6));
-    out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    *out++ = static_cast<char>(0xC0 | (codePoint >> 6));
+    *out++ = static_cast<char>(0x80 | (codePoint & 0x3F));
   } else if (codePoint < 0x10000) {
-    out += static_cast<char>(0xE0 | (codePoint >> 12));
-    out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    *out++ = static_cast<char>(0xE0 | (codePoint >> 12));
+    *out++ = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (codePoint & 0x3F));
   } else {
-    out += static_cast<char>(0xF0 | (codePoint >> 18));
-    out += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    *out++ = static_cast<char>(0xF0 | (codePoint >> 18));
+    *out++ = static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
+    *out++ = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (codePoint & 0x3F));
   }
+  return out;
 }
 
-std::u16string FromUtf8(std::string_view bytes) {
-  std::u16string text(bytes.size(), u'\0');
-  text.resize(MultiByteToWideChar(Utf8CodePage, bytes, text.data()));
-  return text;
+void SetPath(ModulePath& path, std::string_view bytes) {
+  path.length = MultiByteToWideChar(Utf8CodePage, bytes.substr(0, ModulePath::Capacity),
+                                    path.units);
 }
 
 }  // namespace
@@ -263,27 +263,24 @@ std::size_t MultiByteToWideChar(std::uint32_t, std::string_view bytes, char16_t*
   return written;
 }
 
-std::string WideCharToMultiByte(std::uint32_t, std::u16string_view text) {
-  // Plain ASCII, as every dialogue text is, maps unit for unit.
-  if (std::all_of(text.begin(), text.end(), [](char16_t unit) { return unit < 0x80; })) {
-    return std::string(text.begin(), text.end());
-  }
-  std::string bytes;
-  bytes.reserve(text.size());
+std::size_t WideCharToMultiByte(std::uint32_t, std::u16string_view text, char* out) {
+  char* const start = out;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char16_t unit = text[i];
-    if (unit < 0xD800 || unit > 0xDFFF) {
-      AppendUtf8(bytes, unit);
+    if (unit < 0x80) {
+      *out++ = static_cast<char>(unit);
+    } else if (unit < 0xD800 || unit > 0xDFFF) {
+      out = AppendUtf8(out, unit);
     } else if (unit < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
                text[i + 1] <= 0xDFFF) {
-      AppendUtf8(bytes, 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) +
-                            (static_cast<char32_t>(text[i + 1]) - 0xDC00));
+      out = AppendUtf8(out, 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) +
+                                (static_cast<char32_t>(text[i + 1]) - 0xDC00));
       ++i;
     } else {
-      bytes += '?';
+      *out++ = '?';
     }
   }
-  return bytes;
+  return static_cast<std::size_t>(out - start);
 }
 
 std::optional<Module> ModuleOf(const void* address) {
@@ -295,28 +292,38 @@ std::optional<Module> ModuleOf(const void* address) {
   dl_iterate_phdr(
       [](dl_phdr_info* info, std::size_t, void* data) -> int {
         auto& search = *static_cast<Search*>(data);
+        bool holds = false;
+        std::uintptr_t start = UINTPTR_MAX;
         for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i) {
           const ElfW(Phdr)& segment = info->dlpi_phdr[i];
           if (segment.p_type != PT_LOAD) continue;
-          const std::uintptr_t start = info->dlpi_addr + segment.p_vaddr;
-          if (search.address < start || search.address - start >= segment.p_memsz) continue;
-          // The program itself is listed without a name.
-          const bool isProgram = info->dlpi_name == nullptr || info->dlpi_name[0] == '\0';
-          search.found = Module{isProgram ? ExecutablePath() : FromUtf8(info->dlpi_name),
-                                info->dlpi_addr};
-          return 1;
+          const std::uintptr_t segmentStart = info->dlpi_addr + segment.p_vaddr;
+          start = std::min(start, segmentStart);
+          if (search.address >= segmentStart && search.address - segmentStart < segment.p_memsz)
+            holds = true;
         }
-        return 0;
+        if (!holds) return 0;
+        // An image that is not position-independent is loaded where its
+        // first segment names, not at 0: its offsets count from there all the same.
+        Module& module = search.found.emplace();
+        module.start = start;
+        // The program itself is listed without a name.
+        if (info->dlpi_name == nullptr || info->dlpi_name[0] == '\0') {
+          GetExecutablePath(module.path);
+        } else {
+          SetPath(module.path, info->dlpi_name);
+        }
+        return 1;
       },
       &search);
   return search.found;
 }
 
-std::u16string ExecutablePath() {
-  char path[PATH_MAX];
-  const ssize_t length = readlink("/proc/self/exe", path, sizeof path);
-  if (length <= 0) return u"prumer";
-  return FromUtf8(std::string_view(path, static_cast<std::size_t>(length)));
+void GetExecutablePath(ModulePath& path) {
+  char bytes[PATH_MAX];
+  const ssize_t length = readlink("/proc/self/exe", bytes, sizeof bytes);
+  SetPath(path, length <= 0 ? std::string_view("prumer")
+                            : std::string_view(bytes, static_cast<std::size_t>(length)));
 }
 
 // There is no last-chance handling to offer a failure to.

@@ -62,14 +62,26 @@ std::uint32_t GetACP();
 // Decodes bytes into at most bytes.size() UTF-16 units written to `out`;
 // returns how many were written.
 std::size_t MultiByteToWideChar(std::uint32_t codePage, std::string_view bytes, char16_t* out);
-// Throws std::bad_alloc when memory for the result cannot be had.
-std::string WideCharToMultiByte(std::uint32_t codePage, std::u16string_view text);
+// Encodes text into `out`, which has room for MaxBytesPerUnit bytes for each
+// unit of the text; returns how many were written. Takes no memory, so a
+// failure can be reported when there is none left.
+inline constexpr std::size_t MaxBytesPerUnit = 3;
+std::size_t WideCharToMultiByte(std::uint32_t codePage, std::u16string_view text, char* out);
 
-// The loaded module that holds an address: its file path and the address it
-// was loaded at.
+// A module's file path, held without taking memory.
+struct ModulePath {
+  static constexpr std::size_t Capacity = 32768;
+  char16_t units[Capacity];
+  std::size_t length = 0;
+
+  std::u16string_view View() const { return {units, length}; }
+};
+
+// The loaded module that holds an address: its file path and where its image
+// starts in memory (its lowest loaded part), from which offsets are counted.
 struct Module {
-  std::u16string path;
-  std::uintptr_t base;
+  ModulePath path;
+  std::uintptr_t start;
 };
 std::optional<Module> ModuleOf(const void* address);
 #if defined(_WIN32)
@@ -77,7 +89,8 @@ inline constexpr char16_t PathSeparator = u'\\';
 #else
 inline constexpr char16_t PathSeparator = u'/';
 #endif
-std::u16string ExecutablePath();
+// The program's own file; "prumer" when the system cannot tell.
+void GetExecutablePath(ModulePath& path);
 
 // Offers a failure raised at `location` to the system's last-chance handling
 // first; true when the program is to report it, false when the system (a

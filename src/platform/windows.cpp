@@ -76,19 +76,12 @@ LONG WINAPI HandleEveryFailure(EXCEPTION_POINTERS*) { return EXCEPTION_EXECUTE_H
 // describe one.
 constexpr DWORD ProgramFailureCode = 0xE0505246;
 
-std::u16string ModuleFileName(HMODULE module) {
-  std::u16string path(MAX_PATH, u'\0');
-  for (;;) {
-    const DWORD length = ::GetModuleFileNameW(
-        module, reinterpret_cast<wchar_t*>(path.data()), static_cast<DWORD>(path.size()));
-    if (length == 0) return {};
-    if (length < path.size()) {
-      path.resize(length);
-      return path;
-    }
-    // Cut to fit: a longer buffer holds all of it.
-    path.resize(path.size() * 2);
-  }
+// False when the system gives no path for the module.
+bool GetModulePath(HMODULE module, ModulePath& path) {
+  const DWORD length = ::GetModuleFileNameW(module, reinterpret_cast<wchar_t*>(path.units),
+                                            static_cast<DWORD>(ModulePath::Capacity));
+  path.length = length;
+  return length != 0;
 }
 
 }  // namespace
@@ -128,15 +121,13 @@ std::size_t MultiByteToWideChar(std::uint32_t codePage, std::string_view bytes, 
   return static_cast<std::size_t>(written);
 }
 
-std::string WideCharToMultiByte(std::uint32_t codePage, std::u16string_view text) {
-  if (text.empty()) return {};
+std::size_t WideCharToMultiByte(std::uint32_t codePage, std::u16string_view text, char* out) {
+  if (text.empty()) return 0;
   const int length = static_cast<int>(text.size());
-  const int size =
-      ::WideCharToMultiByte(codePage, 0, ToSystem(text.data()), length, nullptr, 0, nullptr, nullptr);
-  std::string bytes(static_cast<std::size_t>(size), '\0');
-  ::WideCharToMultiByte(codePage, 0, ToSystem(text.data()), length, bytes.data(), size, nullptr,
-                        nullptr);
-  return bytes;
+  const int written =
+      ::WideCharToMultiByte(codePage, 0, ToSystem(text.data()), length, out,
+                            static_cast<int>(MaxBytesPerUnit) * length, nullptr, nullptr);
+  return static_cast<std::size_t>(written);
 }
 
 std::optional<Module> ModuleOf(const void* address) {
@@ -145,12 +136,13 @@ std::optional<Module> ModuleOf(const void* address) {
     return std::nullopt;
   }
   const auto base = static_cast<HMODULE>(region.AllocationBase);
-  std::u16string path = ModuleFileName(base);
-  if (path.empty()) return std::nullopt;
-  return Module{std::move(path), reinterpret_cast<std::uintptr_t>(base)};
+  std::optional<Module> module(std::in_place);
+  if (!GetModulePath(base, module->path)) return std::nullopt;
+  module->start = reinterpret_cast<std::uintptr_t>(base);
+  return module;
 }
 
-std::u16string ExecutablePath() { return ModuleFileName(nullptr); }
+void GetExecutablePath(ModulePath& path) { GetModulePath(nullptr, path); }
 
 // Committed memory is zero-filled; large pages need a privilege that programs
 // seldom hold, so every block is of ordinary pages.

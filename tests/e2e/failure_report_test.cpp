@@ -1,6 +1,7 @@
 // Runs that fail: the dialogue's text written so far, then exactly one report
 // on standard error naming the failed statement, and exit status 1.
 #include <fcntl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -194,6 +196,127 @@ TEST(FailureOffset, LeadsToTheFailedCheckInTheSource) {
   }
   EXPECT_EQ(placesFound.size(), std::size(inputs)) << "two failed statements share one place";
 }
+
+// The statements of a run, each failed in turn by failing one read of its
+// standard input or one write of its standard output (strace injects the
+// failure into the n-th such call on the stream's path). Input "2, 5, 7, blank"
+// on a terminal in line mode: one read per line, one write per statement.
+struct FailedStatement {
+  const char* name;
+  // "read" or "write", the n-th on the stream's path.
+  const char* call;
+  int occurrence;
+  // The statement's check is the first "CheckIo();" line after the line that
+  // holds this text, skipping `checksBetween` checks.
+  const char* anchor;
+  int checksBetween;
+  // Standard output a file rather than the terminal: it is written at the end.
+  bool outputToFile;
+
+  friend void PrintTo(const FailedStatement& which, std::ostream* out) { *out << which.name; }
+};
+
+const FailedStatement FailedStatements[] = {
+    {"CountPrompt", "write", 1, "u\"Zadej pocet: \"", 0, false},
+    {"Count", "read", 1, "= ReadInteger(StandardInput);", 0, false},
+    {"NumbersHeader", "write", 2, "u\"Zadej cisla\"", 0, false},
+    {"FirstNumber", "read", 2, "*slot++ = value;", 0, false},
+    {"SecondNumber", "read", 3, "*slot++ = value;", 0, false},
+    {"ListingHeader", "write", 3, "u\"Vektor\"", 0, false},
+    {"FirstListed", "write", 4, "WriteIntegerAndText(StandardOutput, value, ListSeparator);", 0,
+     false},
+    {"SecondListed", "write", 5, "WriteIntegerAndText(StandardOutput, value, ListSeparator);", 0,
+     false},
+    {"ListingEnd", "write", 6, "WriteListed(0);", 0, false},
+    {"ResultLine", "write", 7, "WriteFixed(StandardOutput, Mean, 6, 2);", 0, false},
+    {"FinalWait", "read", 4, "WriteFixed(StandardOutput, Mean, 6, 2);", 1, false},
+    {"NormalEnd", "write", 1, "CloseOutput(StandardOutput);", 0, true},
+};
+
+// The offset in a report of EInOutError, whatever its message.
+std::optional<std::string> InOutErrorOffset(const std::string& error) {
+  const std::string head = "Exception EInOutError in module " + Target().moduleName + " at ";
+  constexpr std::size_t OffsetDigits = 8;
+  if (!error.starts_with(head) || error.size() < head.size() + OffsetDigits) return std::nullopt;
+  const std::string message = error.substr(head.size() + OffsetDigits + 3);
+  const std::size_t lineEnd = message.find("\r\n");
+  if (lineEnd == std::string::npos || lineEnd == 0) return std::nullopt;
+  return ReportedOffset(error, message.substr(0, lineEnd - 1));
+}
+
+// The line number of the check that `which` names, in the source at `path`.
+int CheckLineOf(const std::string& path, const FailedStatement& which) {
+  std::ifstream file(path);
+  bool anchored = false;
+  int checksToSkip = which.checksBetween;
+  int number = 0;
+  for (std::string line; std::getline(file, line);) {
+    ++number;
+    if (!anchored) {
+      anchored = line.find(which.anchor) != std::string::npos;
+      continue;
+    }
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (first != std::string::npos && line.substr(first) == "CheckIo();" && checksToSkip-- == 0)
+      return number;
+  }
+  ADD_FAILURE() << "no check after " << which.anchor << " in " << path;
+  return 0;
+}
+
+// A terminal that hands the program one line per read.
+void OpenLineTerminal(UniqueFd& master, UniqueFd& slave) {
+  OpenRawTerminal(master, slave);
+  termios settings;
+  if (tcgetattr(slave.Get(), &settings) != 0) FailSystemCall("tcgetattr");
+  settings.c_lflag |= ICANON;
+  if (tcsetattr(slave.Get(), TCSANOW, &settings) != 0) FailSystemCall("tcsetattr");
+}
+
+class FailedStatementOffset : public ::testing::TestWithParam<FailedStatement> {};
+
+TEST_P(FailedStatementOffset, LeadsToThatStatementsCheck) {
+  const FailedStatement& which = GetParam();
+  if (Target().windowsConsole && !which.outputToFile)
+    GTEST_SKIP() << "a terminal reaches the program through Wine's console, which reads and "
+                    "writes the terminal in calls of its own";
+  const std::string input = "2\n5\n7\n\n";
+  UniqueFd master, slave;
+  OpenLineTerminal(master, slave);
+  const TemporaryFile inputFile(input), outputFile;
+  const UniqueFd inputFd = inputFile.Open(O_RDONLY);
+  const UniqueFd outputFd = outputFile.Open(O_WRONLY | O_TRUNC);
+  const std::string failedPath =
+      which.outputToFile ? outputFile.Path() : std::string(ptsname(master.Get()));
+  if (!which.outputToFile) {
+    ASSERT_EQ(write(master.Get(), input.data(), input.size()), static_cast<ssize_t>(input.size()));
+  }
+
+  std::vector<std::string> command = {
+      "strace", "-f", "-qq", "-o", "/dev/null", "-P", failedPath,
+      "-e", std::string("inject=") + which.call + ":error=EIO:when=" +
+                std::to_string(which.occurrence)};
+  for (std::string& word : ProgramCommand()) command.push_back(std::move(word));
+  RunningProgram program(
+      {.input = Stream::Descriptor(which.outputToFile ? inputFd.Get() : slave.Get()),
+       .output = Stream::Descriptor(which.outputToFile ? outputFd.Get() : slave.Get())},
+      command);
+  const Outcome outcome = program.Finish(RunTimeout * 4);
+  ASSERT_EQ(outcome.ending, ExitedWith(1)) << outcome.error;
+  const std::optional<std::string> offset = InOutErrorOffset(outcome.error);
+  ASSERT_TRUE(offset) << ::testing::PrintToString(outcome.error);
+
+  const std::string place = SourceLineOf(ProgramCommand().back(), *offset);
+  const std::size_t colon = place.rfind(':');
+  ASSERT_NE(colon, std::string::npos) << place;
+  const std::string path = place.substr(0, colon);
+  ASSERT_TRUE(path.ends_with("src/dialogue/averaging.cpp")) << place;
+  EXPECT_EQ(std::stoi(place.substr(colon + 1)), CheckLineOf(path, which)) << place;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachInTurn, FailedStatementOffset, ::testing::ValuesIn(FailedStatements),
+    [](const ::testing::TestParamInfo<FailedStatement>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace e2e

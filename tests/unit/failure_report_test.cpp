@@ -7,7 +7,6 @@
 #include <vector>
 
 #if defined(__linux__)
-#include <dlfcn.h>
 #include <link.h>
 
 // The linker's symbol for the program's own ELF header.
@@ -30,8 +29,10 @@ using WriteLog = std::vector<std::pair<platform::Handle, std::string>>;
 constexpr platform::Handle StandardOutputHandle = 1;
 constexpr platform::Handle StandardErrorHandle = 2;
 
-std::string Narrow(std::u16string_view text) {
-  return platform::WideCharToMultiByte(platform::CP_OEMCP, text);
+std::string Narrow(const ReportText& report) {
+  std::string bytes(report.length * platform::MaxBytesPerUnit, '\0');
+  bytes.resize(platform::WideCharToMultiByte(platform::CP_OEMCP, report.View(), bytes.data()));
+  return bytes;
 }
 
 EInOutError FailureOfCode(std::int32_t code) {
@@ -134,43 +135,36 @@ TEST(ComposeReportTest, NamesTheFailuresOwnClass) {
 
 TEST(ComposeReportTest, HoldsAtMost1024Characters) {
   const EInOutError failure(std::u16string(2000, u'x'), 1, nullptr);
-  const std::u16string report = ComposeReport(failure, u"prumer", 0);
+  const std::u16string report(ComposeReport(failure, u"prumer", 0).View());
   const std::u16string header = u"Exception EInOutError in module prumer at 00000000.\r\n";
   EXPECT_EQ(report.size(), ReportCapacity);
   EXPECT_TRUE(report == header + std::u16string(ReportCapacity - header.size(), u'x'));
 
   // One character short of the cap: nothing is dropped.
   const std::size_t fits = ReportCapacity - header.size() - 3;
-  const std::u16string whole =
-      ComposeReport(EInOutError(std::u16string(fits, u'y'), 1, nullptr), u"prumer", 0);
+  const std::u16string whole(
+      ComposeReport(EInOutError(std::u16string(fits, u'y'), 1, nullptr), u"prumer", 0).View());
   EXPECT_TRUE(whole == header + std::u16string(fits, u'y') + u".\r\n");
 }
 
-TEST(LocateFailureTest, PlaceInTheExecutableIsCountedFromItsLoadBase) {
+TEST(LocateFailureTest, PlaceInTheExecutableIsCountedFromItsImagesStart) {
   const EInOutError failure = FailureOfCode(106);
   const FailurePlace place = LocateFailure(failure.Location());
-  EXPECT_TRUE(place.moduleName == TestProgram);
+  EXPECT_TRUE(place.ModuleName() == TestProgram);
 #if defined(__linux__)
-  const auto address = reinterpret_cast<std::uintptr_t>(failure.Location());
-  // A position-dependent program (the static cross builds) runs at its link
-  // addresses; dladdr, which a static program cannot answer, gives the base
-  // of any other.
-  if (__ehdr_start.e_type == ET_EXEC) {
-    EXPECT_EQ(place.offset, address);
-  } else {
-    Dl_info info{};
-    ASSERT_NE(dladdr(failure.Location(), &info), 0);
-    EXPECT_EQ(place.offset, address - reinterpret_cast<std::uintptr_t>(info.dli_fbase));
-  }
+  // The image starts with its ELF header, position-independent or not (the
+  // static cross builds are not, and run where their first segment says).
+  EXPECT_EQ(place.offset, reinterpret_cast<std::uintptr_t>(failure.Location()) -
+                              reinterpret_cast<std::uintptr_t>(&__ehdr_start));
 #endif
 }
 
 TEST(LocateFailureTest, PlaceInNoModuleFallsBackToTheExecutable) {
-  EXPECT_TRUE(LocateFailure(nullptr).moduleName == TestProgram);
+  EXPECT_TRUE(LocateFailure(nullptr).ModuleName() == TestProgram);
   EXPECT_EQ(LocateFailure(nullptr).offset, 0u);
   const auto heap = std::make_unique<int>(0);
   const FailurePlace place = LocateFailure(heap.get());
-  EXPECT_TRUE(place.moduleName == TestProgram);
+  EXPECT_TRUE(place.ModuleName() == TestProgram);
   EXPECT_EQ(place.offset, reinterpret_cast<std::uintptr_t>(heap.get()) - 4096);
 }
 
@@ -214,39 +208,30 @@ TEST_F(ReportFailureTest, NeverOpenedOutputWritesNothingButTheReport) {
                 "\r\n"}));
 }
 
-// The prepared report of running out of memory: the same form as any report,
-// its offset filled in when it is made.
-TEST(ReportOutOfMemoryTest, WritesBufferedOutputThenThePreparedReport) {
-  static const int placeInTheProgram = 0;
-  PrepareOutOfMemoryReport();
-  for (const void* location : {static_cast<const void*>(&placeInTheProgram),
-                               static_cast<const void*>(nullptr)}) {
-    FakeChannels c;
-    WriteText(c.output, u"Zadej cisla\r\n");
-    EXPECT_EQ(ReportOutOfMemory(location, c.output), 1);
-    EXPECT_EQ(c.system.writeLog,
-              (WriteLog{{StandardOutputHandle, "Zadej cisla\r\n"},
-                        {StandardErrorHandle, std::string("Exception EOutOfMemory in module ") +
-                                                  TestProgramName + " at " +
-                                                  Hex8(LocateFailure(location).offset) +
-                                                  ".\r\nOut of memory.\r\n"},
-                        {StandardErrorHandle, "\r\n"}}));
-  }
-}
+#if GTEST_HAS_DEATH_TEST
+// Kept, so that the allocation is made.
+void* volatile unreachedBlock = nullptr;
 
-TEST(ReportOutOfMemoryTest, FailedWriteOfBufferedOutputIsReportedInstead) {
-  PrepareOutOfMemoryReport();
-  FakeChannels c;
-  c.system.writeErrors = {112};
-  WriteText(c.output, u"Zadej cisla\r\n");
-  EXPECT_EQ(ReportOutOfMemory(nullptr, c.output), 1);
-  EXPECT_TRUE(c.system.outputWrites.empty());
-  ASSERT_EQ(c.system.errorWrites.size(), 2u);
-  EXPECT_TRUE(IsReport(c.system.errorWrites[0],
-                       std::string("Exception EInOutError in module ") + TestProgramName + " at ",
-                       ".\r\nI/O error 112.\r\n"));
-  EXPECT_EQ(IoErrorCode, 0);
+// Memory that runs out where no failure can be thrown without it ends the
+// run with the report at once.
+TEST(RunReportingFailuresTest, MemoryRunOutEndsTheRunWithStatus1) {
+#if defined(PRUMER_SANITIZED)
+  GTEST_SKIP() << "the sanitizers' allocator ends a run that asks too much before operator new can";
+#endif
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        FakeChannels c;
+        RunReportingFailures(
+            [] {
+              // More than any system gives, asked of operator new itself.
+              unreachedBlock = ::operator new(PTRDIFF_MAX / 2);
+            },
+            c.output);
+      },
+      ::testing::ExitedWithCode(1), "");
 }
+#endif
 
 TEST_F(ReportFailureTest, FailedWriteOfBufferedOutputIsReportedInstead) {
   c.system.writeErrors = {112};
