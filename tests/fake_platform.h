@@ -32,6 +32,8 @@ class FakePlatform final : public platform::Platform {
   bool outputHandleValid = true;
   // Codes for the next writes of standard output (0: the write succeeds).
   std::deque<std::int32_t> writeErrors;
+  // The code every write of standard error fails with (0: they succeed).
+  std::int32_t errorWriteError = 0;
   // A successful write reports at most this many bytes written.
   std::uint32_t reportedWriteLimit = std::numeric_limits<std::uint32_t>::max();
 
@@ -102,6 +104,11 @@ class FakePlatform final : public platform::Platform {
                  std::uint32_t& bytesWritten) override {
     const std::string block(reinterpret_cast<const char*>(data), size);
     if (handle == 2) {
+      if (errorWriteError != 0) {
+        lastError_ = errorWriteError;
+        bytesWritten = 0;
+        return false;
+      }
       errorWrites.push_back(block);
       writeLog.emplace_back(handle, block);
       bytesWritten = size;

@@ -15,6 +15,7 @@ extern thread_local constinit std::int32_t IoErrorCode;
 inline constexpr std::int32_t CodeInvalidNumericInput = 106;
 inline constexpr std::int32_t CodeInputNotOpen = 104;
 inline constexpr std::int32_t CodeOutputNotOpen = 105;
+inline constexpr std::int32_t CodeDiskFull = 101;
 
 // The message EInOutError carries for a code.
 std::u16string IoErrorMessage(std::int32_t code);

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "console/io_check.h"
+
 namespace prumer {
 
 const std::string_view Version = PRUMER_VERSION;
@@ -23,29 +25,42 @@ constexpr std::string_view HelpText =
     "  --help     print this help and exit\r\n"
     "  --version  print the version and exit\r\n"
     "\r\n"
-    "Exit status: 0 after a normal run, 1 after a failure reported on standard\r\n"
-    "error, 2 after a wrong argument.\r\n"
+    "Exit status: 0 after a normal run; 1 after a failure reported on standard\r\n"
+    "error, such as this help or the version not being written; 2 after a wrong\r\n"
+    "argument, even when its message could not be written.\r\n"
     "\r\n"
     "The manual: man prumer (README.md beside the Windows program).\r\n";
 
-bool WriteAll(platform::Platform& system, platform::StandardStream stream,
-              std::string_view text) {
+// The code of the failure, 0 when the whole text was written. As for the
+// dialogue's output, a stream without a handle of a known type is not open.
+std::int32_t WriteAll(platform::Platform& system, platform::StandardStream stream,
+                      std::string_view text) {
   const platform::Handle handle = system.GetStdHandle(stream);
-  if (handle == platform::InvalidHandleValue) return false;
+  if (handle == platform::InvalidHandleValue ||
+      system.GetFileType(handle) == platform::FileType::Unknown)
+    return CodeOutputNotOpen;
   while (!text.empty()) {
     std::uint32_t written = 0;
     if (!system.WriteFile(handle, reinterpret_cast<const std::uint8_t*>(text.data()),
-                          static_cast<std::uint32_t>(text.size()), written) ||
-        written == 0)
-      return false;
+                          static_cast<std::uint32_t>(text.size()), written))
+      return system.GetLastError();
+    // A stream that takes no byte without failing is full: asking again
+    // would never end.
+    if (written == 0) return CodeDiskFull;
     text.remove_prefix(written);
   }
-  return true;
+  return 0;
 }
 
-int Answer(platform::Platform& system, platform::StandardStream stream, std::string_view text,
-           int status) {
-  return WriteAll(system, stream, text) ? status : 1;
+// Help or version on standard output; when it cannot be written, one line on
+// standard error says so and why, as far as that stream can still be written.
+int Answer(platform::Platform& system, std::string_view answer, std::string_view text) {
+  const std::int32_t code = WriteAll(system, platform::StandardStream::Output, text);
+  if (code == 0) return 0;
+  WriteAll(system, platform::StandardStream::Error,
+           "prumer: the " + std::string(answer) + " could not be written: " +
+               platform::WideCharToMultiByte(platform::CP_OEMCP, IoErrorMessage(code)) + "\r\n");
+  return 1;
 }
 
 }  // namespace
@@ -54,19 +69,17 @@ std::optional<int> AnswerCommandLine(std::span<const char* const> arguments,
                                      platform::Platform& system) {
   if (arguments.empty()) return std::nullopt;
   const std::string_view first = arguments[0];
-  if (arguments.size() == 1 && first == "--help")
-    return Answer(system, platform::StandardStream::Output, HelpText, 0);
+  if (arguments.size() == 1 && first == "--help") return Answer(system, "help", HelpText);
   if (arguments.size() == 1 && first == "--version")
-    return Answer(system, platform::StandardStream::Output,
-                  "prumer " + std::string(Version) + "\r\n", 0);
+    return Answer(system, "version", "prumer " + std::string(Version) + "\r\n");
   // The first argument is refused unless it is one of the two answered
   // alone; then the one after it is.
   const bool firstIsKnown = first == "--help" || first == "--version";
   const std::string_view refused = firstIsKnown ? arguments[1] : first;
-  return Answer(system, platform::StandardStream::Error,
-                "prumer: unexpected argument '" + std::string(refused) +
-                    "'; see prumer --help\r\n",
-                UsageErrorStatus);
+  // The status tells of the refusal even when its line is lost.
+  WriteAll(system, platform::StandardStream::Error,
+           "prumer: unexpected argument '" + std::string(refused) + "'; see prumer --help\r\n");
+  return UsageErrorStatus;
 }
 
 }  // namespace prumer

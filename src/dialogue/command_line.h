@@ -19,7 +19,9 @@ inline constexpr int UsageErrorStatus = 2;
 // Answers the arguments that follow the program name: nothing when the
 // dialogue is to run, else the exit status to end with, after the answer has
 // been written (help and version to standard output, a refusal to standard
-// error). An answer that cannot be written in full ends with status 1.
+// error). Help or version that cannot be written in full ends with status 1,
+// after a line on standard error that says why; a refusal ends with
+// UsageErrorStatus whether or not it could be written.
 std::optional<int> AnswerCommandLine(std::span<const char* const> arguments,
                                      platform::Platform& system);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -16,6 +17,10 @@ std::string Refusal(const std::string& argument) {
   return "prumer: unexpected argument '" + argument + "'; see prumer --help\r\n";
 }
 
+std::string NotWritten(const std::string& answer, const std::string& reason) {
+  return "prumer: the " + answer + " could not be written: " + reason + "\r\n";
+}
+
 struct CommandLineCase {
   const char* name;
   std::vector<const char*> arguments;
@@ -23,6 +28,10 @@ struct CommandLineCase {
   // Standard output is checked only for what it starts with.
   std::string outputStart;
   std::string error;
+  // The codes the first write of standard output and every write of standard
+  // error fail with (0: they succeed).
+  std::int32_t outputWriteError = 0;
+  std::int32_t errorWriteError = 0;
 
   friend void PrintTo(const CommandLineCase& which, std::ostream* out) { *out << which.name; }
 };
@@ -32,6 +41,8 @@ class CommandLine : public ::testing::TestWithParam<CommandLineCase> {};
 TEST_P(CommandLine, AnswersOrLetsTheDialogueRun) {
   testing::FakePlatform system;
   const CommandLineCase& which = GetParam();
+  system.writeErrors = {which.outputWriteError};
+  system.errorWriteError = which.errorWriteError;
 
   EXPECT_EQ(AnswerCommandLine(which.arguments, system), which.status);
 
@@ -63,7 +74,15 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"SecondAfterVersion", {"--version", "x"}, UsageErrorStatus, "",
                         Refusal("x")},
         CommandLineCase{"FirstOfTwoUnknown", {"x", "--help"}, UsageErrorStatus, "",
-                        Refusal("x")}),
+                        Refusal("x")},
+        CommandLineCase{"HelpNotWritten", {"--help"}, 1, "", NotWritten("help", "I/O error 112"),
+                        112},
+        CommandLineCase{"VersionNotWritten", {"--version"}, 1, "",
+                        NotWritten("version", "File access denied"), 5},
+        CommandLineCase{"NeitherVersionNorItsFailureWritten", {"--version"}, 1, "", "", 112, 6},
+        CommandLineCase{"RefusalNotWritten", {"-h"}, UsageErrorStatus, "", "", 0, 6},
+        CommandLineCase{"RefusalAfterHelpNotWritten", {"--help", "-h"}, UsageErrorStatus, "", "",
+                        0, 112}),
     [](const ::testing::TestParamInfo<CommandLineCase>& info) { return info.param.name; });
 
 TEST(CommandLineHelp, EveryLineEndsWithCrLfAndFitsEightyColumns) {
@@ -95,14 +114,19 @@ TEST(CommandLineWrites, ShortWritesAreContinued) {
   EXPECT_EQ(system.outputWrites, offered);
 }
 
+// Failing writes are in the table above; these outputs fail without one.
 TEST(CommandLineWrites, AnAnswerNotWrittenEndsWithStatusOne) {
-  testing::FakePlatform failingWrite;
-  failingWrite.writeErrors = {112};
-  EXPECT_EQ(AnswerCommandLine(std::vector<const char*>{"--help"}, failingWrite), 1);
-
   testing::FakePlatform noOutput;
   noOutput.outputHandleValid = false;
   EXPECT_EQ(AnswerCommandLine(std::vector<const char*>{"--version"}, noOutput), 1);
+  EXPECT_EQ(noOutput.errorWrites,
+            std::vector<std::string>{NotWritten("version", "I/O error 105")});
+
+  testing::FakePlatform takesNothing;
+  takesNothing.reportedWriteLimit = 0;
+  EXPECT_EQ(AnswerCommandLine(std::vector<const char*>{"--help"}, takesNothing), 1);
+  EXPECT_EQ(takesNothing.outputWriteCalls, 1);
+  EXPECT_EQ(takesNothing.errorWrites, std::vector<std::string>{NotWritten("help", "Disk full")});
 }
 
 }  // namespace
