@@ -57,9 +57,11 @@ std::int32_t WriteAll(platform::Platform& system, platform::StandardStream strea
 int Answer(platform::Platform& system, std::string_view answer, std::string_view text) {
   const std::int32_t code = WriteAll(system, platform::StandardStream::Output, text);
   if (code == 0) return 0;
+  const std::u16string message = IoErrorMessage(code);
+  std::string reason(message.size() * platform::MaxBytesPerUnit, '\0');
+  reason.resize(platform::WideCharToMultiByte(platform::CP_OEMCP, message, reason.data()));
   WriteAll(system, platform::StandardStream::Error,
-           "prumer: the " + std::string(answer) + " could not be written: " +
-               platform::WideCharToMultiByte(platform::CP_OEMCP, IoErrorMessage(code)) + "\r\n");
+           "prumer: the " + std::string(answer) + " could not be written: " + reason + "\r\n");
   return 1;
 }
 
