@@ -17,14 +17,6 @@ namespace {
 // executable, one page past its start.
 constexpr std::uintptr_t FallbackPageSize = 4096;
 
-void SetModuleName(FailurePlace& place, std::u16string_view path) {
-  const std::size_t slash = path.rfind(platform::PathSeparator);
-  const std::u16string_view name =
-      (slash == std::u16string_view::npos ? path : path.substr(slash + 1))
-          .substr(0, ModuleNameCapacity);
-  place.moduleNameLength = name.copy(place.moduleName, name.size());
-}
-
 // Appends to the report as far as its capacity allows.
 void Append(ReportText& report, std::u16string_view text) {
   report.length += text.substr(0, ReportCapacity - report.length)
@@ -60,9 +52,13 @@ void WriteToStandardError(platform::Platform& system, std::string_view bytes) {
 }
 
 void WriteReport(const Exception& failure, platform::Platform& system) {
-  const FailurePlace place = LocateFailure(failure.Location());
-  const ReportText report = ComposeReport(failure, place.ModuleName(), place.offset);
-  char bytes[ReportCapacity * platform::MaxBytesPerUnit];
+  // Static: a report is made once in a run, and when memory has run out the
+  // stack may not grow to hold it.
+  static FailurePlace place;
+  static ReportText report;
+  static char bytes[ReportCapacity * platform::MaxBytesPerUnit];
+  place = LocateFailure(failure.Location());
+  report = ComposeReport(failure, place.moduleName.View(), place.offset);
   const std::size_t size = platform::WideCharToMultiByte(platform::CP_OEMCP, report.View(), bytes);
   WriteToStandardError(system, {bytes, size});
   WriteToStandardError(system, "\r\n");
@@ -79,18 +75,10 @@ void ReportMemoryRunOut() { RaiseOutOfMemory(nullptr); }
 }  // namespace
 
 FailurePlace LocateFailure(const void* location) {
-  FailurePlace place;
-  if (const std::optional<platform::Module> module = platform::ModuleOf(location)) {
-    SetModuleName(place, module->path.View());
-    place.offset = reinterpret_cast<std::uintptr_t>(location) - module->start;
-    return place;
-  }
-  platform::ModulePath executable;
-  platform::GetExecutablePath(executable);
-  SetModuleName(place, executable.View());
+  if (const std::optional<platform::Module> module = platform::ModuleOf(location))
+    return {module->name, reinterpret_cast<std::uintptr_t>(location) - module->start};
   const auto address = reinterpret_cast<std::uintptr_t>(location);
-  place.offset = address == 0 ? 0 : address - FallbackPageSize;
-  return place;
+  return {platform::ExecutableName(), address == 0 ? 0 : address - FallbackPageSize};
 }
 
 ReportText ComposeReport(const Exception& failure, std::u16string_view moduleName,

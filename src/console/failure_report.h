@@ -14,7 +14,6 @@
 namespace prumer {
 
 inline constexpr std::size_t ReportCapacity = 1024;
-inline constexpr std::size_t ModuleNameCapacity = 260;
 
 // "Exception <class> in module <module> at <offset>.\r\n<message><suffix>\r\n",
 // cut to ReportCapacity characters.
@@ -29,11 +28,8 @@ ReportText ComposeReport(const Exception& failure, std::u16string_view moduleNam
 
 // The module name and offset a failure location is reported with.
 struct FailurePlace {
-  char16_t moduleName[ModuleNameCapacity];
-  std::size_t moduleNameLength = 0;
+  platform::ModuleName moduleName;
   std::uintptr_t offset = 0;
-
-  std::u16string_view ModuleName() const { return {moduleName, moduleNameLength}; }
 };
 FailurePlace LocateFailure(const void* location);
 

@@ -1,6 +1,9 @@
 #include "console/io_check.h"
 
+#include <cstdlib>
+
 #include "console/failure.h"
+#include "console/failure_report.h"
 
 namespace prumer {
 
@@ -33,11 +36,22 @@ std::u16string IoErrorMessage(std::int32_t code) {
 
 namespace {
 
+// Throwing takes memory for the failure object, and the C++ runtime ends the
+// process when it finds none (its reserve is made at start-up, and may have
+// failed then). Room for it is tried first; freed, it is what the throw gets.
+bool RoomToThrow() {
+  constexpr std::size_t ThrownFailureRoom = 512;
+  void* const room = std::malloc(ThrownFailureRoom);
+  std::free(room);
+  return room != nullptr;
+}
+
 // Apart from CheckIo, so that the check that passes, once per statement,
 // saves no registers for building a failure.
 [[noreturn, gnu::noinline, gnu::cold]] void RaisePendingCode(const void* location) {
   const std::int32_t code = IoErrorCode;
   IoErrorCode = 0;
+  if (!RoomToThrow()) RaiseOutOfMemory(location);
   throw EInOutError(IoErrorMessage(code), code, location);
 }
 

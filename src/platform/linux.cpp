@@ -169,9 +169,17 @@ char* AppendUtf8(char* out, char32_t codePoint) {
   return out;
 }
 
-void SetPath(ModulePath& path, std::string_view bytes) {
-  path.length = MultiByteToWideChar(Utf8CodePage, bytes.substr(0, ModulePath::Capacity),
-                                    path.units);
+ModuleName NameInPath(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash != std::string_view::npos) path.remove_prefix(slash + 1);
+  // Each character takes a byte at least: the first Capacity bytes hold the
+  // first Capacity characters.
+  char16_t units[ModuleName::Capacity];
+  const std::size_t length =
+      MultiByteToWideChar(Utf8CodePage, path.substr(0, ModuleName::Capacity), units);
+  ModuleName name;
+  name.length = std::u16string_view(units, length).copy(name.units, ModuleName::Capacity);
+  return name;
 }
 
 }  // namespace
@@ -308,22 +316,21 @@ std::optional<Module> ModuleOf(const void* address) {
         Module& module = search.found.emplace();
         module.start = start;
         // The program itself is listed without a name.
-        if (info->dlpi_name == nullptr || info->dlpi_name[0] == '\0') {
-          GetExecutablePath(module.path);
-        } else {
-          SetPath(module.path, info->dlpi_name);
-        }
+        const bool isProgram = info->dlpi_name == nullptr || info->dlpi_name[0] == '\0';
+        module.name = isProgram ? ExecutableName() : NameInPath(info->dlpi_name);
         return 1;
       },
       &search);
   return search.found;
 }
 
-void GetExecutablePath(ModulePath& path) {
-  char bytes[PATH_MAX];
-  const ssize_t length = readlink("/proc/self/exe", bytes, sizeof bytes);
-  SetPath(path, length <= 0 ? std::string_view("prumer")
-                            : std::string_view(bytes, static_cast<std::size_t>(length)));
+ModuleName ExecutableName() {
+  // Static, as the report's other buffers: a stack that cannot grow when
+  // memory has run out must not stop the report.
+  static char path[PATH_MAX];
+  const ssize_t length = readlink("/proc/self/exe", path, sizeof path);
+  return NameInPath(length <= 0 ? std::string_view("prumer")
+                                : std::string_view(path, static_cast<std::size_t>(length)));
 }
 
 // There is no last-chance handling to offer a failure to.

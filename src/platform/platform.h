@@ -68,29 +68,25 @@ std::size_t MultiByteToWideChar(std::uint32_t codePage, std::string_view bytes, 
 inline constexpr std::size_t MaxBytesPerUnit = 3;
 std::size_t WideCharToMultiByte(std::uint32_t codePage, std::u16string_view text, char* out);
 
-// A module's file path, held without taking memory.
-struct ModulePath {
-  static constexpr std::size_t Capacity = 32768;
+// A module's file name: the part of its path after the last separator, cut to
+// Capacity characters; held without taking memory.
+struct ModuleName {
+  static constexpr std::size_t Capacity = 260;
   char16_t units[Capacity];
   std::size_t length = 0;
 
   std::u16string_view View() const { return {units, length}; }
 };
 
-// The loaded module that holds an address: its file path and where its image
+// The loaded module that holds an address: its file name and where its image
 // starts in memory (its lowest loaded part), from which offsets are counted.
 struct Module {
-  ModulePath path;
+  ModuleName name;
   std::uintptr_t start;
 };
 std::optional<Module> ModuleOf(const void* address);
-#if defined(_WIN32)
-inline constexpr char16_t PathSeparator = u'\\';
-#else
-inline constexpr char16_t PathSeparator = u'/';
-#endif
-// The program's own file; "prumer" when the system cannot tell.
-void GetExecutablePath(ModulePath& path);
+// The program's own file name; "prumer" when the system cannot tell.
+ModuleName ExecutableName();
 
 // Offers a failure raised at `location` to the system's last-chance handling
 // first; true when the program is to report it, false when the system (a

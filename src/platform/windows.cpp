@@ -10,7 +10,7 @@
 #include <xmmintrin.h>
 #endif
 
-#include <utility>
+#include <iterator>
 
 namespace prumer::platform {
 
@@ -76,12 +76,17 @@ LONG WINAPI HandleEveryFailure(EXCEPTION_POINTERS*) { return EXCEPTION_EXECUTE_H
 // describe one.
 constexpr DWORD ProgramFailureCode = 0xE0505246;
 
-// False when the system gives no path for the module.
-bool GetModulePath(HMODULE module, ModulePath& path) {
-  const DWORD length = ::GetModuleFileNameW(module, reinterpret_cast<wchar_t*>(path.units),
-                                            static_cast<DWORD>(ModulePath::Capacity));
-  path.length = length;
-  return length != 0;
+// Empty when the system gives no path for the module.
+ModuleName NameOfModule(HMODULE module) {
+  // The longest path the system has.
+  static wchar_t path[32768];
+  const DWORD length = ::GetModuleFileNameW(module, path, std::size(path));
+  std::u16string_view name(reinterpret_cast<const char16_t*>(path), length);
+  if (const std::size_t separator = name.rfind(u'\\'); separator != std::u16string_view::npos)
+    name.remove_prefix(separator + 1);
+  ModuleName result;
+  result.length = name.copy(result.units, ModuleName::Capacity);
+  return result;
 }
 
 }  // namespace
@@ -136,13 +141,12 @@ std::optional<Module> ModuleOf(const void* address) {
     return std::nullopt;
   }
   const auto base = static_cast<HMODULE>(region.AllocationBase);
-  std::optional<Module> module(std::in_place);
-  if (!GetModulePath(base, module->path)) return std::nullopt;
-  module->start = reinterpret_cast<std::uintptr_t>(base);
-  return module;
+  const ModuleName name = NameOfModule(base);
+  if (name.length == 0) return std::nullopt;
+  return Module{name, reinterpret_cast<std::uintptr_t>(base)};
 }
 
-void GetExecutablePath(ModulePath& path) { GetModulePath(nullptr, path); }
+ModuleName ExecutableName() { return NameOfModule(nullptr); }
 
 // Committed memory is zero-filled; large pages need a privilege that programs
 // seldom hold, so every block is of ordinary pages.

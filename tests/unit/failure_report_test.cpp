@@ -150,7 +150,7 @@ TEST(ComposeReportTest, HoldsAtMost1024Characters) {
 TEST(LocateFailureTest, PlaceInTheExecutableIsCountedFromItsImagesStart) {
   const EInOutError failure = FailureOfCode(106);
   const FailurePlace place = LocateFailure(failure.Location());
-  EXPECT_TRUE(place.ModuleName() == TestProgram);
+  EXPECT_TRUE(place.moduleName.View() == TestProgram);
 #if defined(__linux__)
   // The image starts with its ELF header, position-independent or not (the
   // static cross builds are not, and run where their first segment says).
@@ -160,11 +160,11 @@ TEST(LocateFailureTest, PlaceInTheExecutableIsCountedFromItsImagesStart) {
 }
 
 TEST(LocateFailureTest, PlaceInNoModuleFallsBackToTheExecutable) {
-  EXPECT_TRUE(LocateFailure(nullptr).ModuleName() == TestProgram);
+  EXPECT_TRUE(LocateFailure(nullptr).moduleName.View() == TestProgram);
   EXPECT_EQ(LocateFailure(nullptr).offset, 0u);
   const auto heap = std::make_unique<int>(0);
   const FailurePlace place = LocateFailure(heap.get());
-  EXPECT_TRUE(place.ModuleName() == TestProgram);
+  EXPECT_TRUE(place.moduleName.View() == TestProgram);
   EXPECT_EQ(place.offset, reinterpret_cast<std::uintptr_t>(heap.get()) - 4096);
 }
 
