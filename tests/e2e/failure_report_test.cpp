@@ -127,12 +127,28 @@ TEST(SharedOutputFile, DialogueTextStandsBeforeTheReport) {
   EXPECT_TRUE(IsReport(content.substr(BeforeNumbers.size()), InvalidNumericInput));
 }
 
-// The address binutils give the place at `offset` in `binary`: a Windows
-// image counts its addresses from the image base its headers name, a Linux
-// program from 0.
+// The address binutils give the place at `offset` in `binary`: offsets count
+// from the image's start, which a Windows image's headers name as its image
+// base, and an ELF program's as the address of its lowest loaded segment (0
+// unless the program is not position-independent).
 std::string AddressOf(const std::string& binary, const std::string& offset) {
   const std::string& prefix = Target().binutilsPrefix;
-  if (prefix.empty()) return "0x" + offset;
+  if (prefix.empty()) {
+    const Outcome segments = RunToEnd("", {}, {"readelf", "-lW", binary});
+    EXPECT_EQ(segments.ending, ExitedWith(0)) << segments.error;
+    std::istringstream lines(segments.output);
+    unsigned long long start = ~0ull;
+    for (std::string line; std::getline(lines, line);) {
+      std::istringstream fields(line);
+      std::string type, fileOffset, address;
+      if (fields >> type >> fileOffset >> address && type == "LOAD")
+        start = std::min(start, std::stoull(address, nullptr, 16));
+    }
+    EXPECT_NE(start, ~0ull) << "no loaded segment in " << binary;
+    std::ostringstream address;
+    address << "0x" << std::hex << start + std::stoull(offset, nullptr, 16);
+    return address.str();
+  }
   const Outcome headers = RunToEnd("", {}, {prefix + "objdump", "-p", binary});
   EXPECT_EQ(headers.ending, ExitedWith(0)) << headers.error;
   std::istringstream lines(headers.output);

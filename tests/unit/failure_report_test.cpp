@@ -209,7 +209,9 @@ TEST_F(ReportFailureTest, NeverOpenedOutputWritesNothingButTheReport) {
 }
 
 #if GTEST_HAS_DEATH_TEST
-// Kept, so that the allocation is made.
+// More than any system gives, asked of operator new itself, and the block
+// kept, so that the allocation is made.
+volatile std::size_t everything = SIZE_MAX;
 void* volatile unreachedBlock = nullptr;
 
 // Memory that runs out where no failure can be thrown without it ends the
@@ -218,14 +220,14 @@ TEST(RunReportingFailuresTest, MemoryRunOutEndsTheRunWithStatus1) {
 #if defined(PRUMER_SANITIZED)
   GTEST_SKIP() << "the sanitizers' allocator ends a run that asks too much before operator new can";
 #endif
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // Forked without exec: an emulated program cannot exec itself.
+  GTEST_FLAG_SET(death_test_style, "fast");
   EXPECT_EXIT(
       {
         FakeChannels c;
         RunReportingFailures(
             [] {
-              // More than any system gives, asked of operator new itself.
-              unreachedBlock = ::operator new(PTRDIFF_MAX / 2);
+              unreachedBlock = ::operator new(everything);
             },
             c.output);
       },
