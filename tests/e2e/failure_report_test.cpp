@@ -1,7 +1,6 @@
 // Runs that fail: the dialogue's text written so far, then exactly one report
 // on standard error naming the failed statement, and exit status 1.
 #include <fcntl.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -215,8 +214,10 @@ TEST(FailureOffset, LeadsToTheFailedCheckInTheSource) {
 
 // The statements of a run, each failed in turn by failing one read of its
 // standard input or one write of its standard output (strace injects the
-// failure into the n-th such call on the stream's path). Input "2, 5, 7, blank"
-// on a terminal in line mode: one read per line, one write per statement.
+// failure into the n-th such call on the stream's path). The input "2, 5, 7,
+// blank" has lines of one block each, so every statement that reads makes a
+// read of its own; standard output is a character device, so every statement
+// that writes makes a write of its own.
 struct FailedStatement {
   const char* name;
   // "read" or "write", the n-th on the stream's path.
@@ -226,7 +227,7 @@ struct FailedStatement {
   // holds this text, skipping `checksBetween` checks.
   const char* anchor;
   int checksBetween;
-  // Standard output a file rather than the terminal: it is written at the end.
+  // Standard output a file rather than a device: it is written at the end.
   bool outputToFile;
 
   friend void PrintTo(const FailedStatement& which, std::ostream* out) { *out << which.name; }
@@ -280,33 +281,25 @@ int CheckLineOf(const std::string& path, const FailedStatement& which) {
   return 0;
 }
 
-// A terminal that hands the program one line per read.
-void OpenLineTerminal(UniqueFd& master, UniqueFd& slave) {
-  OpenRawTerminal(master, slave);
-  termios settings;
-  if (tcgetattr(slave.Get(), &settings) != 0) FailSystemCall("tcgetattr");
-  settings.c_lflag |= ICANON;
-  if (tcsetattr(slave.Get(), TCSANOW, &settings) != 0) FailSystemCall("tcsetattr");
+// A line that fills a read block of the program's input to its end.
+std::string BlockLine(const std::string& word) {
+  constexpr std::size_t BlockSize = 128;
+  return word + std::string(BlockSize - 1 - word.size(), ' ') + "\n";
 }
 
 class FailedStatementOffset : public ::testing::TestWithParam<FailedStatement> {};
 
 TEST_P(FailedStatementOffset, LeadsToThatStatementsCheck) {
   const FailedStatement& which = GetParam();
-  if (Target().windowsConsole && !which.outputToFile)
-    GTEST_SKIP() << "a terminal reaches the program through Wine's console, which reads and "
-                    "writes the terminal in calls of its own";
-  const std::string input = "2\n5\n7\n\n";
-  UniqueFd master, slave;
-  OpenLineTerminal(master, slave);
-  const TemporaryFile inputFile(input), outputFile;
-  const UniqueFd inputFd = inputFile.Open(O_RDONLY);
-  const UniqueFd outputFd = outputFile.Open(O_WRONLY | O_TRUNC);
-  const std::string failedPath =
-      which.outputToFile ? outputFile.Path() : std::string(ptsname(master.Get()));
-  if (!which.outputToFile) {
-    ASSERT_EQ(write(master.Get(), input.data(), input.size()), static_cast<ssize_t>(input.size()));
-  }
+  const TemporaryFile input(BlockLine("2") + BlockLine("5") + BlockLine("7") + BlockLine("")),
+      outputFile;
+  const std::string device = "/dev/zero";
+  const UniqueFd inputFd = input.Open(O_RDONLY);
+  const UniqueFd outputFd =
+      which.outputToFile ? outputFile.Open(O_WRONLY | O_TRUNC) : OpenOrThrow(device, O_WRONLY);
+  const std::string failedPath = std::string_view(which.call) == "read" ? input.Path()
+                                 : which.outputToFile                    ? outputFile.Path()
+                                                                         : device;
 
   std::vector<std::string> command = {
       "strace", "-f", "-qq", "-o", "/dev/null", "-P", failedPath,
@@ -314,8 +307,7 @@ TEST_P(FailedStatementOffset, LeadsToThatStatementsCheck) {
                 std::to_string(which.occurrence)};
   for (std::string& word : ProgramCommand()) command.push_back(std::move(word));
   RunningProgram program(
-      {.input = Stream::Descriptor(which.outputToFile ? inputFd.Get() : slave.Get()),
-       .output = Stream::Descriptor(which.outputToFile ? outputFd.Get() : slave.Get())},
+      {.input = Stream::Descriptor(inputFd.Get()), .output = Stream::Descriptor(outputFd.Get())},
       command);
   const Outcome outcome = program.Finish(RunTimeout * 4);
   ASSERT_EQ(outcome.ending, ExitedWith(1)) << outcome.error;

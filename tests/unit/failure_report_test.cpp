@@ -224,6 +224,9 @@ TEST(RunReportingFailuresTest, MemoryRunOutEndsTheRunWithStatus1) {
   GTEST_FLAG_SET(death_test_style, "fast");
   EXPECT_EXIT(
       {
+        // As the program does: the system's last-chance handling leaves the
+        // report to it.
+        platform::PrepareProcess();
         FakeChannels c;
         RunReportingFailures(
             [] {
