@@ -26,6 +26,15 @@ constexpr long HighestLimit = 256 * MiB;
 // A complete run takes a few seconds on a busy machine.
 constexpr auto RunTimeout = std::chrono::seconds(60);
 
+// A run cut short by memory: the report of it, exit status 1, and the output
+// so far, all of it as the undisturbed run wrote it.
+void ExpectOutOfMemoryReport(const Outcome& outcome, const Outcome& undisturbed) {
+  EXPECT_EQ(outcome.ending, e2e::ExitedWith(1));
+  EXPECT_TRUE(e2e::IsReport(outcome.error, "Out of memory", "EOutOfMemory"));
+  EXPECT_TRUE(undisturbed.output.starts_with(outcome.output))
+      << "output is no prefix of the undisturbed run's";
+}
+
 Outcome RunUnderLimit(const e2e::TemporaryFile& input, long limit) {
   return RunOn(input, OutputKind::File, Through({"prlimit", "--as=" + std::to_string(limit)}),
                RunTimeout);
@@ -65,10 +74,7 @@ TEST(MemoryLimit, EveryLimitEndsInTheFullRunOrTheOutOfMemoryReport) {
       break;
     }
     ++outOfMemory;
-    EXPECT_EQ(outcome.ending, e2e::ExitedWith(1));
-    EXPECT_TRUE(e2e::IsReport(outcome.error, "Out of memory", "EOutOfMemory"));
-    EXPECT_TRUE(undisturbed.output.starts_with(outcome.output))
-        << "output is no prefix of the undisturbed run's";
+    ExpectOutOfMemoryReport(outcome, undisturbed);
   }
   EXPECT_TRUE(complete) << "no limit let the run complete";
   std::cout << "[ sweep    ] the idle program starts from " << start / KiB << " KiB; limits "
@@ -116,10 +122,7 @@ TEST_P(AllocationsRunOut, EveryCutEndsInTheUndisturbedRunOrTheOutOfMemoryReport)
         outcome.error == undisturbed.error)
       continue;
     ++reports;
-    EXPECT_EQ(outcome.ending, e2e::ExitedWith(1));
-    EXPECT_TRUE(e2e::IsReport(outcome.error, "Out of memory", "EOutOfMemory"));
-    EXPECT_TRUE(undisturbed.output.starts_with(outcome.output))
-        << "output is no prefix of the undisturbed run's";
+    ExpectOutOfMemoryReport(outcome, undisturbed);
   }
   std::cout << "[ sweep    ] " << GetParam().name << ": " << asked + 1
             << " runs, allocations cut after 0 to " << asked << ", " << reports
