@@ -12,8 +12,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "console/extended_real.h"
-#include "console/fixed_format.h"
+#include "number/extended_real.h"
+#include "number/fixed_format.h"
 #include "platform/platform.h"
 
 namespace prumer::x87 {

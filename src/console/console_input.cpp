@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "console/code_page.h"
-#include "console/signed_decimal.h"
+#include "number/signed_decimal.h"
 
 namespace prumer {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "console/io_check.h"
-#include "console/signed_decimal.h"
+#include "number/signed_decimal.h"
 #include "platform/platform.h"
 
 namespace prumer {

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "console/extended_real.h"
-#include "console/fixed_format.h"
-#include "console/integer_form.h"
+#include "number/extended_real.h"
+#include "number/fixed_format.h"
+#include "number/integer_form.h"
 #include "console/io_check.h"
 #include "platform/platform.h"
 

@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "console/extended_real.h"
-#include "console/fixed_format.h"
+#include "number/extended_real.h"
+#include "number/fixed_format.h"
 #include "fuzz/fuzz_check.h"
 #include "x87_extended.h"
 

@@ -1,4 +1,4 @@
-#include "console/extended_real.h"
+#include "number/extended_real.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "console/fixed_format.h"
+#include "number/fixed_format.h"
 
 namespace prumer {
 namespace {

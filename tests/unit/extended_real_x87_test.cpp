@@ -16,8 +16,8 @@
 #include <span>
 #include <string>
 
-#include "console/extended_real.h"
-#include "console/fixed_format.h"
+#include "number/extended_real.h"
+#include "number/fixed_format.h"
 #include "dialogue/averaging.h"
 #include "unit/write_fixed_cases.h"
 #include "x87_extended.h"

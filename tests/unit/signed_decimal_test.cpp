@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "console/signed_decimal.h"
+#include "number/signed_decimal.h"
 
 namespace prumer {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "console/extended_real.h"
+#include "number/extended_real.h"
 
 namespace prumer {
 

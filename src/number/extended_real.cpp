@@ -1,4 +1,4 @@
-#include "console/extended_real.h"
+#include "number/extended_real.h"
 
 #include <bit>
 

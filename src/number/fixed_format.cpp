@@ -1,4 +1,4 @@
-#include "console/fixed_format.h"
+#include "number/fixed_format.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "console/integer_form.h"
+#include "number/integer_form.h"
 
 #include <array>
 #include <bit>
