@@ -33,7 +33,8 @@ void BM_WriteListedNumber(benchmark::State& state) {
   ConsoleOutput output{&system};
   std::size_t next = 0;
   for (auto _ : state) {
-    WriteIntegerAndText(output, Values[next], u", ");
+    WriteInteger(output, Values[next]);
+    WriteText(output, u", ");
     FlushOutput(output);
     next = (next + 1) % Values.size();
   }

@@ -13,6 +13,7 @@
 
 #include "console/console_input.h"
 #include "console/console_output.h"
+#include "console/io_check.h"
 #include "platform/platform.h"
 
 namespace prumer::testing {
@@ -44,6 +45,8 @@ class FakePlatform final : public platform::Platform {
   std::vector<std::uint32_t> bytesDelivered;
   // Calls of WriteFile on standard output, failed ones included.
   int outputWriteCalls = 0;
+  // Requests of the standard output handle: one per opening tried.
+  int outputHandleRequests = 0;
   std::vector<std::string> outputWrites;
   std::vector<std::string> errorWrites;
   // Every successful write of either stream, in the order made.
@@ -66,6 +69,7 @@ class FakePlatform final : public platform::Platform {
       case platform::StandardStream::Input:
         return inputHandleValid ? 0 : platform::InvalidHandleValue;
       case platform::StandardStream::Output:
+        ++outputHandleRequests;
         return outputHandleValid ? 1 : platform::InvalidHandleValue;
       case platform::StandardStream::Error:
         return 2;

@@ -14,6 +14,7 @@
 
 #include "number/extended_real.h"
 #include "number/fixed_format.h"
+#include "scaled_digits.h"
 #include "platform/platform.h"
 
 namespace prumer::x87 {

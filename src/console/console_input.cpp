@@ -1,17 +1,20 @@
 #include "console/console_input.h"
 
 #include <algorithm>
-#include <cstddef>
 #include <cstring>
+#include <string_view>
 
 #include "console/code_page.h"
-#include "number/signed_decimal.h"
+#include "console/io_check.h"
+#include "number/parse_integer.h"
 
 namespace prumer {
 
 ConsoleInput StandardInput{&platform::SystemPlatform()};
 
 namespace {
+
+constexpr std::uint8_t EndOfInputMark = 26;
 
 bool OpenInput(ConsoleInput& input) {
   const platform::Handle handle =
@@ -26,27 +29,26 @@ bool OpenInput(ConsoleInput& input) {
   return true;
 }
 
-// From here on every read reports the end of input after the buffer's first
-// `kept` bytes.
-void MarkPermanentEnd(ConsoleInput& input, std::uint32_t kept) {
-  input.buffer[kept] = EndOfInputMark;
+// From here on every read reports the end of input.
+void MarkPermanentEnd(ConsoleInput& input) {
+  input.buffer[0] = EndOfInputMark;
   input.position = 0;
-  input.count = kept + 1;
+  input.count = 1;
 }
 
-// Hot, as all the code the number path runs between two system calls: the
-// linker keeps such code together, in few pages.
-//
-// Reads the next block into the buffer after its first `kept` bytes, which
-// stay as the start of the buffer. False at the end of the input, after them,
-// or after a failed read, which leaves its code and the buffer empty.
-[[gnu::hot]] bool ReadBlockAfter(ConsoleInput& input, std::uint32_t kept) {
+bool AtPermanentEnd(const ConsoleInput& input) {
+  return input.position < input.count && input.buffer[input.position] == EndOfInputMark;
+}
+
+// Reads the next block into the emptied buffer. False at the end of the
+// input, or after a failed read, which leaves its code and the buffer empty.
+bool ReadBlock(ConsoleInput& input) {
   if (!input.open && !OpenInput(input)) return false;
   std::uint32_t bytesRead = 0;
-  if (!input.platform->ReadFile(input.handle, input.buffer + kept, InputBlockSize, bytesRead)) {
+  if (!input.platform->ReadFile(input.handle, input.buffer, InputBlockSize, bytesRead)) {
     const std::int32_t code = input.platform->GetLastError();
     if (code == platform::ErrorBrokenPipe) {
-      MarkPermanentEnd(input, kept);
+      MarkPermanentEnd(input);
     } else {
       IoErrorCode = code;
       input.position = input.count = 0;
@@ -54,98 +56,32 @@ void MarkPermanentEnd(ConsoleInput& input, std::uint32_t kept) {
     return false;
   }
   if (bytesRead == 0) {
-    MarkPermanentEnd(input, kept);
+    MarkPermanentEnd(input);
     return false;
   }
   input.position = 0;
-  input.count = kept + bytesRead;
+  input.count = bytesRead;
   return true;
 }
 
-}  // namespace
-
-[[gnu::hot]] int RefillInput(ConsoleInput& input) {
-  if (!ReadBlockAfter(input, 0)) return EndOfInput;
-  return ReadByte(input);
+// True when the buffer has a byte left to look at, read in when it was empty.
+bool HasByte(ConsoleInput& input) {
+  return input.position < input.count || ReadBlock(input);
 }
 
-bool SkipBlanks(ConsoleInput& input) {
-  for (;;) {
-    // The blanks in the buffer are passed over in one loop; the byte that
-    // stops it is left untaken, an end mark included, as ReadByte leaves it.
-    while (input.position < input.count) {
-      const std::uint8_t byte = input.buffer[input.position];
-      if (byte > ' ') return false;
-      if (byte == EndOfInputMark) return true;
-      ++input.position;
-    }
-    if (RefillInput(input) == EndOfInput) return true;
-    PutBackByte(input);
-  }
+// The fast path: a whole decimal word at the read position, an optional sign
+// and digits that end inside the buffer at a blank byte or an end mark. Such a
+// word is ASCII, which the code page gives back unchanged, and holds fewer
+// than WordCapacity bytes: the slow path would collect the same bytes and
+// parse them to the same value. Anything else is left untouched.
+bool TakeDecimalWord(ConsoleInput& input, std::int32_t& value) {
+  if (input.position >= input.count) return false;
+  const std::uint8_t* const digitsEnd = TakeSignedDecimal(input.buffer + input.position, value);
+  const std::uint8_t* const end = input.buffer + input.count;
+  if (digitsEnd == nullptr || digitsEnd >= end || *digitsEnd > ' ') return false;
+  input.position = static_cast<std::uint32_t>(digitsEnd - input.buffer);
+  return true;
 }
-
-namespace {
-
-int HexDigitValue(char16_t c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  return -1;
-}
-
-}  // namespace
-
-ParseResult ParseInteger(std::u16string_view text) {
-  const std::size_t length = text.size();
-  std::size_t i = 0;
-  // Positions reported are 1-based: the character at index i is at i + 1.
-  auto failAt = [](std::size_t index) { return ParseResult{0, index + 1}; };
-
-  while (i < length && text[i] == u' ') ++i;
-  bool negative = false;
-  if (i < length && (text[i] == u'+' || text[i] == u'-')) {
-    negative = text[i] == u'-';
-    ++i;
-  }
-  if (i == length) return failAt(i);
-
-  bool hexadecimal = false;
-  if (text[i] == u'$' || text[i] == u'x' || text[i] == u'X') {
-    hexadecimal = true;
-    ++i;
-  } else if (text[i] == u'0' && i + 1 < length && (text[i + 1] == u'x' || text[i + 1] == u'X')) {
-    hexadecimal = true;
-    i += 2;
-  }
-  if (i == length) return failAt(i);
-
-  if (hexadecimal) {
-    std::uint64_t value = 0;
-    for (; i < length; ++i) {
-      const int digit = HexDigitValue(text[i]);
-      if (digit < 0) return failAt(i);
-      value = value * 16 + static_cast<std::uint64_t>(digit);
-      if (value > 0xFFFFFFFFu) return failAt(i);
-    }
-    std::uint32_t pattern = static_cast<std::uint32_t>(value);
-    if (negative) pattern = 0u - pattern;
-    return {static_cast<std::int32_t>(pattern), 0};
-  }
-
-  const std::uint64_t limit = negative ? 2147483648u : 2147483647u;
-  std::uint64_t value = 0;
-  for (; i < length; ++i) {
-    const auto digit = static_cast<std::uint32_t>(text[i] - u'0');
-    if (digit > 9) return failAt(i);
-    value = value * 10 + digit;
-    if (value > limit) return failAt(i);
-  }
-  const std::int64_t signedValue =
-      negative ? -static_cast<std::int64_t>(value) : static_cast<std::int64_t>(value);
-  return {static_cast<std::int32_t>(signedValue), 0};
-}
-
-namespace {
 
 // A word's bytes as a number: converted from the code page and parsed. A
 // word of sign and digits alone is ASCII and parses as it is, without the
@@ -158,25 +94,22 @@ std::int32_t WordValue(const std::uint8_t* bytes, std::size_t length) {
   if (std::int32_t value; TakeSignedDecimal(word, value) == word + length) return value;
   char16_t characters[WordCapacity];
   const std::size_t characterCount = platform::MultiByteToWideChar(
-      AnsiCodePage,
-      std::string_view(reinterpret_cast<const char*>(word), length), characters);
+      AnsiCodePage, std::string_view(reinterpret_cast<const char*>(word), length), characters);
   const ParseResult result = ParseInteger(std::u16string_view(characters, characterCount));
   if (result.errorPosition != 0) IoErrorCode = CodeInvalidNumericInput;
   return result.value;
 }
 
-// The full way: the word collected across blocks, then its value.
-[[gnu::noinline, gnu::hot]] std::int32_t ReadWordThroughBlocks(ConsoleInput& input) {
+// The slow path, for every word the fast path leaves: blanks skipped across
+// blocks, then the word's bytes, at most WordCapacity of them, collected
+// across blocks and converted.
+[[gnu::noinline]] std::int32_t ReadWordThroughBlocks(ConsoleInput& input) {
+  if (SkipBlanks(input)) return 0;
   std::uint8_t word[WordCapacity];
   std::size_t length = 0;
-  while (length < WordCapacity) {
-    if (input.position == input.count) {
-      if (RefillInput(input) == EndOfInput) break;
-      PutBackByte(input);
-    }
-    // The word's bytes in this block are copied in one loop, at most up to
-    // the 32nd. The byte that stops it, a blank or an end mark, stays next,
-    // as ReadByte and PutBackByte would leave it.
+  while (length < WordCapacity && HasByte(input)) {
+    // The word's bytes in this block are copied in one loop. The byte that
+    // stops it, a blank or an end mark, is left next.
     const std::uint32_t stop = std::min<std::uint32_t>(
         input.count, input.position + static_cast<std::uint32_t>(WordCapacity - length));
     std::uint32_t next = input.position;
@@ -187,45 +120,50 @@ std::int32_t WordValue(const std::uint8_t* bytes, std::size_t length) {
   return WordValue(word, length);
 }
 
-// True when the word at the read position runs to the end of the buffer and
-// is no longer than CutWordLimit: as long as the words the common way takes.
-bool ShortWordRunsToTheEnd(const ConsoleInput& input) {
-  if (input.count - input.position > CutWordLimit) return false;
-  for (std::uint32_t i = input.position; i < input.count; ++i) {
-    if (input.buffer[i] <= ' ') return false;
+}  // namespace
+
+int ReadByte(ConsoleInput& input) {
+  if (!HasByte(input)) return EndOfInput;
+  const std::uint8_t byte = input.buffer[input.position];
+  if (byte == EndOfInputMark) return EndOfInput;
+  ++input.position;
+  return byte;
+}
+
+bool SkipBlanks(ConsoleInput& input) {
+  while (HasByte(input)) {
+    // The blanks in the buffer are passed over in one loop; the byte that
+    // stops it is left untaken, an end mark included.
+    while (input.position < input.count) {
+      const std::uint8_t byte = input.buffer[input.position];
+      if (byte > ' ') return false;
+      if (byte == EndOfInputMark) return true;
+      ++input.position;
+    }
   }
   return true;
 }
 
-// A short word cut by the end of the block: its bytes are moved to the front
-// of the buffer and the next block is read in after them, so that the common
-// way finds the whole word in one run. The reads are the full way's: a block
-// per read, and none more after the input ends or a read fails. A failed read
-// ends the word as it does there, with the bytes still at the front.
-[[gnu::noinline, gnu::hot]] std::int32_t ReadCutWord(ConsoleInput& input) {
-  const std::uint32_t kept = input.count - input.position;
-  std::memmove(input.buffer, input.buffer + input.position, kept);
-  if (!ReadBlockAfter(input, kept) && input.count == 0) return WordValue(input.buffer, kept);
-  if (std::int32_t value; TakeDecimalWordInBuffer(input, value)) return value;
+std::int32_t ReadInteger(ConsoleInput& input) {
+  if (std::int32_t value; TakeDecimalWord(input, value)) return value;
   return ReadWordThroughBlocks(input);
 }
 
-}  // namespace
-
-[[gnu::hot]] std::int32_t ReadIntegerThroughBlocks(ConsoleInput& input) {
-  // A word that starts at the read position has been tried the common way
-  // already, and would fail again.
-  const bool wordNext = input.position < input.count && input.buffer[input.position] > ' ';
-  if (!wordNext) {
-    if (SkipBlanks(input)) return 0;
-    if (std::int32_t value; TakeDecimalWordInBuffer(input, value)) return value;
-  }
-  if (ShortWordRunsToTheEnd(input)) return ReadCutWord(input);
-  return ReadWordThroughBlocks(input);
+// Flattened: the read of every number in the dialogue, with the fast path's
+// conversion inlined into it.
+[[gnu::flatten]] bool ReadIntegerUnlessEnded(ConsoleInput& input, std::int32_t& value) {
+  if (TakeDecimalWord(input, value)) return true;
+  if (AtPermanentEnd(input)) return false;
+  value = ReadWordThroughBlocks(input);
+  return true;
 }
 
-[[gnu::hot]] void SkipLineThroughBlocks(ConsoleInput& input) {
-  for (;;) {
+namespace {
+
+// SkipLine's slow path: the line's rest through the buffer and the blocks
+// after it.
+[[gnu::noinline]] void SkipLineThroughBlocks(ConsoleInput& input) {
+  while (HasByte(input)) {
     // The rest of the line in the buffer is passed over in one loop, which
     // stops at the line feed (taken) or at an end mark (left untaken).
     while (input.position < input.count) {
@@ -234,9 +172,18 @@ bool ShortWordRunsToTheEnd(const ConsoleInput& input) {
       ++input.position;
       if (byte == '\n') return;
     }
-    const int byte = RefillInput(input);
-    if (byte == EndOfInput || byte == '\n') return;
   }
+}
+
+}  // namespace
+
+void SkipLine(ConsoleInput& input) {
+  // The fast path: the line feed that follows a number's word most of the time.
+  if (input.position < input.count && input.buffer[input.position] == '\n') {
+    ++input.position;
+    return;
+  }
+  SkipLineThroughBlocks(input);
 }
 
 }  // namespace prumer

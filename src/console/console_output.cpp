@@ -4,6 +4,9 @@
 #include <cstring>
 
 #include "console/code_page.h"
+#include "console/io_check.h"
+#include "number/fixed_format.h"
+#include "number/integer_form.h"
 
 namespace prumer {
 
@@ -11,7 +14,10 @@ ConsoleOutput StandardOutput{&platform::SystemPlatform()};
 
 namespace {
 
-bool OpenOutput(ConsoleOutput& output) {
+static_assert(LongestIntegerForm <= OutputPieceCapacity);
+
+// Apart from ReadyToPut, which every writer runs, so that the check stays small.
+[[gnu::noinline]] bool OpenOutput(ConsoleOutput& output) {
   const platform::Handle handle =
       output.platform->GetStdHandle(platform::StandardStream::Output);
   if (handle == platform::InvalidHandleValue) return false;
@@ -24,33 +30,56 @@ bool OpenOutput(ConsoleOutput& output) {
   return true;
 }
 
-}  // namespace
-
-// Hot, as all the code the number path runs between two system calls: the
-// linker keeps such code together, in few pages.
-[[gnu::hot]] bool PutBytes(ConsoleOutput& output, const std::uint8_t* data, std::size_t size) {
-  if (!output.open && !OpenOutput(output)) {
-    IoErrorCode = CodeOutputNotOpen;
-    return false;
-  }
-  for (;;) {
-    const std::size_t room = OutputBufferSize - output.fill;
-    if (size < room) break;
-    std::memcpy(output.buffer + output.fill, data, room);
-    output.fill = OutputBufferSize;
-    if (const std::int32_t code = WriteBuffer(output); code != 0) {
-      IoErrorCode = code;
-      return false;
-    }
-    data += room;
-    size -= room;
-  }
-  std::memcpy(output.buffer + output.fill, data, size);
-  output.fill += static_cast<std::uint32_t>(size);
-  return true;
+// Every writer starts here: the output opened on first use, or the code of
+// why it cannot be, the writer's bytes then dropped.
+bool ReadyToPut(ConsoleOutput& output) {
+  if (output.open || OpenOutput(output)) [[likely]] return true;
+  IoErrorCode = CodeOutputNotOpen;
+  return false;
 }
 
-[[gnu::hot]] std::int32_t WriteBuffer(ConsoleOutput& output) {
+// The one flush rule. A writer puts a piece of at most OutputPieceCapacity
+// bytes at the fill and commits it here: once the fill reaches the block, the
+// block is written, and what ran past it is the start of the next.
+void CommitPiece(ConsoleOutput& output, std::uint32_t size) {
+  output.fill += size;
+  if (output.fill < OutputBufferSize) return;
+  const std::uint32_t overrun = output.fill - OutputBufferSize;
+  output.fill = OutputBufferSize;
+  if (const std::int32_t code = WriteBuffer(output); code != 0) {
+    IoErrorCode = code;
+    return;
+  }
+  std::memcpy(output.buffer, output.buffer + OutputBufferSize, overrun);
+  output.fill = overrun;
+}
+
+// Puts bytes piece by piece on an output ready for them.
+void PutPieces(ConsoleOutput& output, const std::uint8_t* data, std::size_t size) {
+  while (size > 0) {
+    const auto piece = static_cast<std::uint32_t>(std::min<std::size_t>(size, OutputPieceCapacity));
+    std::memcpy(output.buffer + output.fill, data, piece);
+    CommitPiece(output, piece);
+    data += piece;
+    size -= piece;
+  }
+}
+
+// How many of the first units of `text`, at most `limit`, are ASCII.
+std::size_t AsciiPrefix(std::u16string_view text, std::size_t limit) {
+  const std::size_t end = std::min(text.size(), limit);
+  std::size_t i = 0;
+  while (i < end && text[i] < 0x80) ++i;
+  return i;
+}
+
+}  // namespace
+
+void PutBytes(ConsoleOutput& output, const std::uint8_t* data, std::size_t size) {
+  if (ReadyToPut(output)) PutPieces(output, data, size);
+}
+
+std::int32_t WriteBuffer(ConsoleOutput& output) {
   if (output.fill == 0) return 0;
   if (output.writeFailed) {
     output.fill = 0;
@@ -65,53 +94,69 @@ bool OpenOutput(ConsoleOutput& output) {
   return output.platform->GetLastError();
 }
 
-[[gnu::hot]] void WriteFullBlock(ConsoleOutput& output) {
-  const std::uint32_t overrun = output.fill - OutputBufferSize;
-  output.fill = OutputBufferSize;
-  if (const std::int32_t code = WriteBuffer(output); code != 0) {
-    IoErrorCode = code;
-    return;
-  }
-  std::memcpy(output.buffer, output.buffer + OutputBufferSize, OutputOverrun);
-  output.fill = overrun;
-}
+namespace {
 
-void FlushCharacterDevice(ConsoleOutput& output) {
-  if (const std::int32_t code = WriteBuffer(output); code != 0) IoErrorCode = code;
-}
-
-// The full way of WriteText: the text converted to the ANSI code page, then
-// PutBytes, a slice at a time through a buffer of its own, so that writing a
-// text never needs memory.
-void PutConvertedText(ConsoleOutput& output, std::u16string_view text) {
-  constexpr std::size_t SliceUnits = 256;
-  char bytes[SliceUnits * platform::MaxBytesPerUnit];
-  do {
+// WriteText's slow path, for every text the fast path leaves.
+[[gnu::noinline]] void WriteTextThroughPieces(ConsoleOutput& output, std::u16string_view text) {
+  if (!ReadyToPut(output)) return;
+  while (!text.empty()) {
+    // ASCII is its own bytes in the ANSI code page: narrowed straight into
+    // the buffer, a piece at a time.
+    if (const std::size_t ascii = AsciiPrefix(text, OutputPieceCapacity); ascii > 0) {
+      std::uint8_t* const at = output.buffer + output.fill;
+      for (std::size_t i = 0; i < ascii; ++i) at[i] = static_cast<std::uint8_t>(text[i]);
+      CommitPiece(output, static_cast<std::uint32_t>(ascii));
+      text.remove_prefix(ascii);
+      continue;
+    }
+    // Other characters are converted a slice at a time through a buffer of
+    // the writer's own, so that writing a text never needs memory; a
+    // surrogate pair is converted whole.
+    constexpr std::size_t SliceUnits = 256;
     std::size_t units = std::min(text.size(), SliceUnits);
-    // A surrogate pair is converted whole.
     if (units < text.size() && text[units - 1] >= 0xD800 && text[units - 1] < 0xDC00) --units;
+    char bytes[SliceUnits * platform::MaxBytesPerUnit];
     const std::size_t size =
         platform::WideCharToMultiByte(AnsiCodePage, text.substr(0, units), bytes);
-    // The rest of a text whose bytes were dropped is dropped with them.
-    if (!PutBytes(output, reinterpret_cast<const std::uint8_t*>(bytes), size)) return;
+    PutPieces(output, reinterpret_cast<const std::uint8_t*>(bytes), size);
     text.remove_prefix(units);
-  } while (!text.empty());
+  }
+}
+
+}  // namespace
+
+void WriteText(ConsoleOutput& output, std::u16string_view text) {
+  // The fast path: an ASCII text of one piece on an open output, the
+  // listing's separator among them, narrowed as it is checked; the bytes
+  // past the fill are left unused when a character is not ASCII.
+  if (output.open && text.size() <= OutputPieceCapacity) {
+    std::uint8_t* const at = output.buffer + output.fill;
+    std::size_t i = 0;
+    while (i < text.size() && text[i] < 0x80) {
+      at[i] = static_cast<std::uint8_t>(text[i]);
+      ++i;
+    }
+    if (i == text.size()) {
+      CommitPiece(output, static_cast<std::uint32_t>(i));
+      return;
+    }
+  }
+  WriteTextThroughPieces(output, text);
 }
 
 void WriteInteger(ConsoleOutput& output, std::int32_t value) {
-  if (output.open) {
-    AddToFill(output, PutIntegerForm(output.buffer + output.fill, value));
-    return;
-  }
-  // PutBytes opens the output first, or leaves the code of why it cannot.
-  std::uint8_t form[LongestIntegerForm];
-  PutBytes(output, form, PutIntegerForm(form, value));
+  if (ReadyToPut(output)) CommitPiece(output, PutIntegerForm(output.buffer + output.fill, value));
 }
 
 void WriteFixed(ConsoleOutput& output, const ExtendedReal& value, int width, int decimals) {
   char text[FixedTextCapacity];
   const std::size_t size = FormatFixed(value, width, decimals, text);
   PutBytes(output, reinterpret_cast<const std::uint8_t*>(text), size);
+}
+
+void FlushOutput(ConsoleOutput& output) {
+  if (!output.characterDevice) return;
+  if (const std::int32_t code = WriteBuffer(output); code != 0) IoErrorCode = code;
 }
 
 void WriteLineEnd(ConsoleOutput& output) {

@@ -57,10 +57,8 @@ bool RoomToThrow() {
 
 }  // namespace
 
-// Hot, as all the code the number path runs between two system calls: the
-// linker keeps such code together, in few pages.
 // Kept out of line so that the return address is the caller's own.
-[[gnu::noinline, gnu::hot]] void CheckPendingIoError() {
+[[gnu::noinline]] void CheckPendingIoError() {
   if (IoErrorCode != 0) RaisePendingCode(PRUMER_CALL_SITE());
 }
 

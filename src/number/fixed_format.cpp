@@ -2,9 +2,11 @@
 
 #include <cstring>
 
+#include "number/integer_form.h"
+
 namespace prumer {
 
-ScaledDigits ScaleToDigits(const ExtendedReal& magnitude) {
+DecimalScaling ScaleByPowersOfTen(const ExtendedReal& magnitude) {
   const ExtendedReal ten = ExtendedReal::FromInteger(10);
   ExtendedReal scaled = magnitude;
   int exponent10 = 0;
@@ -20,29 +22,27 @@ ScaledDigits ScaleToDigits(const ExtendedReal& magnitude) {
       exponent10 += step;
     }
   }
+  return {exponent10, scaled};
+}
+
+std::uint64_t SeventeenPlaceDigits(const ExtendedReal& scaled) {
   constexpr std::uint64_t OneE17 = 100'000'000'000'000'000u;
-  return {exponent10, scaled, (scaled * ExtendedReal::FromInteger(OneE17)).RoundToInteger()};
+  return (scaled * ExtendedReal::FromInteger(OneE17)).RoundToInteger();
 }
 
 std::size_t FormatFixed(const ExtendedReal& value, int width, int decimals, char* text) {
-  const ScaledDigits scaled = ScaleToDigits(value.Magnitude());
+  const DecimalScaling scaling = ScaleByPowersOfTen(value.Magnitude());
 
   // 18 digits, plus a lead "1" when the value reaches 10^18.
   constexpr std::uint64_t OneE18 = 1'000'000'000'000'000'000u;
-  std::uint64_t digitsValue = scaled.digits;
-  bool leadOne = false;
-  if (digitsValue >= OneE18) {
-    leadOne = true;
-    digitsValue -= OneE18;
-  }
+  std::uint64_t digitsValue = SeventeenPlaceDigits(scaling.scaled);
+  const bool leadOne = digitsValue >= OneE18;
+  if (leadOne) digitsValue -= OneE18;
   char digits[18];
-  for (int i = 17; i >= 0; --i) {
-    digits[i] = static_cast<char>('0' + digitsValue % 10);
-    digitsValue /= 10;
-  }
+  PutDigits(reinterpret_cast<std::uint8_t*>(digits), digitsValue, sizeof digits);
 
   // Keep exponent10 + 1 + decimals digits, rounding half up on the next one.
-  const int kept = scaled.exponent10 + 1 + decimals;
+  const int kept = scaling.exponent10 + 1 + decimals;
   char number[FixedTextCapacity];
   int length = 0;
   if (leadOne) number[length++] = '1';

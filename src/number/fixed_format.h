@@ -9,18 +9,18 @@
 
 namespace prumer {
 
-// A magnitude m scaled by exact steps of powers of ten into `scaled`, in
-// [1, 16) (m itself when below 10), so that m is about
-// scaled * 10^exponent10; `digits` is scaled * 10^17 rounded to an integer,
-// below 1.6 * 10^18: 18 digits, or 19 with a lead "1".
-struct ScaledDigits {
+// A magnitude m scaled by exact steps of powers of ten into [1, 16) (m itself
+// when below 10), so that m is about scaled * 10^exponent10.
+struct DecimalScaling {
   int exponent10;
   ExtendedReal scaled;
-  std::uint64_t digits;
 };
-
 // m is finite and not negative.
-ScaledDigits ScaleToDigits(const ExtendedReal& magnitude);
+DecimalScaling ScaleByPowersOfTen(const ExtendedReal& magnitude);
+
+// scaled * 10^17 rounded to an integer: below 1.6 * 10^18, so 18 digits, or 19
+// with a lead "1".
+std::uint64_t SeventeenPlaceDigits(const ExtendedReal& scaled);
 
 // The fixed-point form of a finite value of magnitude below 10^10: its digits
 // rounded half up to `decimals` places (at most 20), blank-padded on the left

@@ -79,9 +79,7 @@ class LinuxPlatform final : public Platform {
     return S_ISCHR(status.st_mode) ? FileType::Character : FileType::Other;
   }
 
-  // Hot, as all the code the number path runs between two system calls: the
-  // linker keeps such code together, in few pages.
-  [[gnu::hot]] bool ReadFile(Handle handle, std::uint8_t* buffer, std::uint32_t size,
+  bool ReadFile(Handle handle, std::uint8_t* buffer, std::uint32_t size,
                              std::uint32_t& bytesRead) override {
     const int descriptor = static_cast<int>(handle);
     ssize_t result;
@@ -95,7 +93,7 @@ class LinuxPlatform final : public Platform {
     return true;
   }
 
-  [[gnu::hot]] bool WriteFile(Handle handle, const std::uint8_t* data, std::uint32_t size,
+  bool WriteFile(Handle handle, const std::uint8_t* data, std::uint32_t size,
                               std::uint32_t& bytesWritten) override {
     const int descriptor = static_cast<int>(handle);
     bytesWritten = 0;

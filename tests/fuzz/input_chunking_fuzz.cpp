@@ -83,9 +83,8 @@ std::vector<Statement> ReadAll(const Delivery& delivery, std::size_t byteCount) 
   // statements are bounded; going past the bound means reading never ends.
   const std::size_t statementLimit = byteCount + delivery.reads.size() + 2;
   std::vector<Statement> statements;
-  while (!prumer::AtPermanentEnd(input)) {
+  for (std::int32_t value; prumer::ReadIntegerUnlessEnded(input, value);) {
     FUZZ_REQUIRE(statements.size() <= statementLimit);
-    const std::int32_t value = prumer::ReadInteger(input);
     prumer::SkipLine(input);
     const std::size_t readsTaken = delivery.reads.size() - channels.system.reads.size();
     statements.push_back({value, prumer::IoErrorCode, delivery.failuresBefore[readsTaken]});

@@ -10,7 +10,7 @@
 #include <regex>
 #include <string>
 
-#include "console/console_input.h"
+#include "number/parse_integer.h"
 #include "fuzz/fuzz_check.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "dialogue/averaging.h"
+#include "number/exact_quotient.h"
 
 namespace prumer {
 namespace {
@@ -142,16 +143,14 @@ class VectorMeanTest : public ::testing::Test {
  protected:
   NumberVector numbers;
 
-  // Appends a chunk of `size` numbers, each `value`.
-  void AddChunk(std::size_t size, std::int32_t value) {
-    numbers.chunks.emplace_back(size);
-    for (std::int32_t& number : numbers.chunks.back().numbers()) number = value;
+  // Stores `times` numbers, each `value`, of the `count` the store is to hold.
+  void Store(std::int32_t count, std::int32_t value, int times = 1) {
+    for (int i = 0; i < times; ++i) StoreNumber(numbers, count, value);
   }
 };
 
 TEST_F(VectorMeanTest, NoCountGivesPositiveZero) {
-  numbers.slots[0] = 9;
-  numbers.stored = 1;
+  Store(1, 9);
   for (const std::int32_t count : {0, -5, INT32_MIN}) {
     const double mean = VectorMean(numbers, count);
     EXPECT_EQ(mean, 0.0);
@@ -160,46 +159,42 @@ TEST_F(VectorMeanTest, NoCountGivesPositiveZero) {
 }
 
 TEST_F(VectorMeanTest, ZeroSumGivesPositiveZero) {
-  numbers.slots[0] = -5;
-  numbers.slots[1] = 5;
-  numbers.stored = 2;
+  Store(2, -5);
+  Store(2, 5);
   EXPECT_FALSE(std::signbit(VectorMean(numbers, 2)));
   EXPECT_EQ(VectorMean(numbers, 2), 0.0);
 }
 
 TEST_F(VectorMeanTest, DividesTheFirstCountNumbersByTheCount) {
-  numbers.slots[0] = 1;
-  numbers.slots[1] = 2;
-  numbers.slots[2] = 2;
-  numbers.stored = 3;
+  Store(4, 1);
+  Store(4, 2, 2);
   EXPECT_EQ(VectorMean(numbers, 3), 5.0 / 3);
   EXPECT_EQ(VectorMean(numbers, 2), 1.5);
   // Numbers never read count as zeros.
   EXPECT_EQ(VectorMean(numbers, 4), 1.25);
 }
 
-// Chunks of any size, each taken up to what is stored.
+// Numbers beyond the slots, each taken up to what is stored.
 TEST_F(VectorMeanTest, TakesNumbersBeyondTheSlotsFromTheChunks) {
-  numbers.slots.fill(1);
-  AddChunk(50, 3);
-  AddChunk(20, 7);
-  numbers.stored = 150;
+  Store(200, 1, 100);
+  Store(200, 3, 50);
   EXPECT_EQ(VectorMean(numbers, 150), 250.0 / 150);
   EXPECT_EQ(VectorMean(numbers, 120), 160.0 / 120);
   EXPECT_EQ(VectorMean(numbers, 200), 1.25);
 
-  numbers.stored = 160;
+  Store(200, 7, 10);
   EXPECT_EQ(VectorMean(numbers, 160), (100 + 150 + 70) / 160.0);
   EXPECT_EQ(VectorMean(numbers, 170), (100 + 150 + 70) / 170.0);
 }
 
 TEST_F(VectorMeanTest, ExtremeNumbers) {
-  numbers.slots[0] = 2147483647;
-  numbers.slots[1] = 1;
-  numbers.stored = 2;
+  Store(2, 2147483647);
+  Store(2, 1);
   EXPECT_EQ(VectorMean(numbers, 2), 1073741824.0);
-  numbers.slots[0] = numbers.slots[1] = INT32_MIN;
-  EXPECT_EQ(VectorMean(numbers, 2), -2147483648.0);
+  NumberVector lowest;
+  StoreNumber(lowest, 2, INT32_MIN);
+  StoreNumber(lowest, 2, INT32_MIN);
+  EXPECT_EQ(VectorMean(lowest, 2), -2147483648.0);
 }
 
 }  // namespace

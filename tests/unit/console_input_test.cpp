@@ -182,6 +182,12 @@ TEST(ConsoleInputTest, RefillsOnlyWhenTheBlockIsUsedUp) {
   EXPECT_EQ(channels.system.readCalls, 2);
 }
 
+// True when the input has ended for good, which reads nothing more.
+bool HasEnded(ConsoleInput& input) {
+  std::int32_t value;
+  return !ReadIntegerUnlessEnded(input, value);
+}
+
 TEST(ConsoleInputTest, EndMarkIsNeverConsumedNorReadPast) {
   FakeChannels channels;
   channels.system.ScriptInput("12\x1a" "34\n");
@@ -193,7 +199,7 @@ TEST(ConsoleInputTest, EndMarkIsNeverConsumedNorReadPast) {
     SkipLine(channels.input);
     EXPECT_EQ(ReadInteger(channels.input), 0);
   }
-  EXPECT_TRUE(AtPermanentEnd(channels.input));
+  EXPECT_TRUE(HasEnded(channels.input));
   EXPECT_EQ(IoErrorCode, 0);
   EXPECT_EQ(channels.system.readCalls, 1);
 }
@@ -206,7 +212,7 @@ TEST(ConsoleInputTest, EmptyReadIsFinal) {
   SkipLine(channels.input);
   EXPECT_EQ(ReadInteger(channels.input), 0);
   EXPECT_EQ(ReadByte(channels.input), EndOfInput);
-  EXPECT_TRUE(AtPermanentEnd(channels.input));
+  EXPECT_TRUE(HasEnded(channels.input));
   EXPECT_EQ(IoErrorCode, 0);
   EXPECT_EQ(channels.system.readCalls, 1);
 }
@@ -230,9 +236,10 @@ TEST_P(FailedReadTest, EndsThatReadOnlyAndLeavesItsCode) {
   channels.system.ScriptInput("8\n");
   EXPECT_EQ(ReadInteger(channels.input), 0);
   EXPECT_EQ(IoErrorCode, GetParam());
-  EXPECT_FALSE(AtPermanentEnd(channels.input));
   IoErrorCode = 0;
-  EXPECT_EQ(ReadInteger(channels.input), 8);
+  std::int32_t value = 0;
+  EXPECT_TRUE(ReadIntegerUnlessEnded(channels.input, value));
+  EXPECT_EQ(value, 8);
   EXPECT_EQ(IoErrorCode, 0);
   EXPECT_EQ(channels.system.readCalls, 2);
 }
@@ -256,7 +263,7 @@ TEST(ConsoleInputTest, BrokenPipeMidWordEndsTheWordAndTheInput) {
   channels.system.reads.push_back({"", platform::ErrorBrokenPipe});
   EXPECT_EQ(ReadInteger(channels.input), 3);
   EXPECT_EQ(ReadInteger(channels.input), 12);
-  EXPECT_TRUE(AtPermanentEnd(channels.input));
+  EXPECT_TRUE(HasEnded(channels.input));
   EXPECT_EQ(IoErrorCode, 0);
   EXPECT_EQ(channels.system.readCalls, 2);
 }
@@ -267,7 +274,6 @@ TEST(ConsoleInputTest, InvalidInputHandleLeaves104AndIsRetried) {
   channels.system.ScriptInput("9\n");
   EXPECT_EQ(ReadInteger(channels.input), 0);
   EXPECT_EQ(IoErrorCode, CodeInputNotOpen);
-  EXPECT_FALSE(channels.input.open);
   IoErrorCode = 0;
   SkipLine(channels.input);
   EXPECT_EQ(IoErrorCode, CodeInputNotOpen);
@@ -276,7 +282,6 @@ TEST(ConsoleInputTest, InvalidInputHandleLeaves104AndIsRetried) {
   IoErrorCode = 0;
   channels.system.inputHandleValid = true;
   EXPECT_EQ(ReadInteger(channels.input), 9);
-  EXPECT_TRUE(channels.input.open);
   EXPECT_EQ(IoErrorCode, 0);
 }
 

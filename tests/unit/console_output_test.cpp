@@ -72,7 +72,7 @@ TEST(ConsoleOutputTest, FlushOfNeverOpenedOutputDoesNothing) {
   c.system.outputHandleValid = false;
   FlushOutput(c.output);
   CloseOutput(c.output);
-  EXPECT_FALSE(c.output.open);
+  EXPECT_EQ(c.system.outputHandleRequests, 0);
   EXPECT_EQ(IoErrorCode, 0);
   EXPECT_EQ(c.system.outputWriteCalls, 0);
 }
@@ -81,11 +81,15 @@ TEST(ConsoleOutputTest, EmptyTextStillOpensTheOutput) {
   FakeChannels c;
   c.system.outputType = platform::FileType::Character;
   WriteText(c.output, u"");
-  EXPECT_TRUE(c.output.open);
-  EXPECT_TRUE(c.output.characterDevice);
+  EXPECT_EQ(c.system.outputHandleRequests, 1);
   FlushOutput(c.output);
   EXPECT_EQ(c.system.outputWriteCalls, 0);
   EXPECT_EQ(IoErrorCode, 0);
+  // Opened as a character device: a flush writes at once, with no new opening.
+  WriteText(c.output, u"x");
+  FlushOutput(c.output);
+  EXPECT_EQ(c.system.Output(), "x");
+  EXPECT_EQ(c.system.outputHandleRequests, 1);
 }
 
 TEST(ConsoleOutputTest, EmptyTextOnMissingOutputLeaves105) {
@@ -120,13 +124,11 @@ TEST_P(UnopenableOutputTest, Leaves105DropsTheBytesAndRetriesNextTime) {
   IoErrorCode = 0;
   WriteFixed(c.output, 1.0, 6, 2);
   EXPECT_EQ(IoErrorCode, CodeOutputNotOpen);
-  EXPECT_FALSE(c.output.open);
 
   IoErrorCode = 0;
   c.system.outputHandleValid = true;
   c.system.outputType = platform::FileType::Other;
   WriteText(c.output, u"kept");
-  EXPECT_TRUE(c.output.open);
   CloseOutput(c.output);
   EXPECT_EQ(c.system.Output(), "kept");
   EXPECT_EQ(IoErrorCode, 0);
@@ -149,7 +151,6 @@ TEST_P(FailedWriteTest, LosesTheBufferAndEverythingAfterIt) {
   WriteText(c.output, Repeated(u'b', 300));  // the first block fails
   EXPECT_EQ(IoErrorCode, GetParam());
   EXPECT_EQ(c.system.outputWriteCalls, 1);
-  EXPECT_EQ(c.output.fill, 0u);
 
   IoErrorCode = 0;
   WriteText(c.output, Repeated(u'c', 200));
@@ -304,9 +305,17 @@ INSTANTIATE_TEST_SUITE_P(
                       IntegerCase{1000000001, "1000000001"},
                       IntegerCase{2100000000, "2100000000"}));
 
+// The stream's 128-byte blocks, the last one short.
+Blocks BlocksOf(const std::string& stream) {
+  Blocks blocks;
+  for (std::size_t at = 0; at < stream.size(); at += OutputBufferSize)
+    blocks.push_back(stream.substr(at, OutputBufferSize));
+  return blocks;
+}
+
 // A spread of values over the whole range, and every four-digit group in both
 // halves of the last eight digits, which are split in lanes at once, written
-// as the listing writes them: apart and together.
+// as the listing writes them.
 TEST(WriteIntegerSweepTest, ListsAsManyValuesAsTheirDecimalForms) {
   std::vector<std::int64_t> values = {185571767, 1085571767, 2085571767, -2085571767};
   for (std::int64_t value = INT32_MIN; value <= INT32_MAX; value += 100'003) {
@@ -315,53 +324,46 @@ TEST(WriteIntegerSweepTest, ListsAsManyValuesAsTheirDecimalForms) {
   for (std::int64_t four = 0; four < 10'000; ++four) {
     values.push_back(1'200'000'000 + four * 10'001);
   }
-  FakeChannels apart;
-  FakeChannels together;
+  FakeChannels c;
   std::string expected;
   for (const std::int64_t value : values) {
-    WriteInteger(apart.output, static_cast<std::int32_t>(value));
-    WriteText(apart.output, u", ");
-    WriteIntegerAndText(together.output, static_cast<std::int32_t>(value), u", ");
+    WriteInteger(c.output, static_cast<std::int32_t>(value));
+    WriteText(c.output, u", ");
     expected += std::to_string(value) + ", ";
   }
-  CloseOutput(apart.output);
-  CloseOutput(together.output);
-  EXPECT_EQ(apart.system.Output(), expected);
-  EXPECT_EQ(together.system.outputWrites, apart.system.outputWrites);
+  CloseOutput(c.output);
+  EXPECT_EQ(c.system.outputWrites, BlocksOf(expected));
   EXPECT_EQ(IoErrorCode, 0);
 }
 
-// Put together or apart, a number and a text give the same blocks, the same
-// failure and the same bytes after it, from every fill of the buffer.
-TEST(WriteIntegerAndTextTest, WritesWhatTheTwoApartWrite) {
+// A number and a text, as a listed number is written, from every fill of the
+// buffer: the stream goes out in 128-byte blocks; a failed block write leaves
+// its code at the statement that filled the block, and nothing after it is
+// written.
+TEST(ListedNumberTest, WritesTheStreamInBlocksFromEveryFill) {
   const std::int32_t values[] = {INT32_MIN, -1'000'000'000, -999'999'999, -100'000'000,
                                  100'000'000, 999'999'999, 1'000'000'000, INT32_MAX,
                                  99'999'999, -7, 0};
-  const std::u16string_view texts[] = {u", ", u"", u";", u"a\u010D"};
+  const std::u16string_view texts[] = {u", ", u"", u";"};
   for (const std::int32_t failure : {0, 112}) {
     for (std::size_t fill = 0; fill < OutputBufferSize; ++fill) {
       for (const std::int32_t value : values) {
         for (const std::u16string_view text : texts) {
           SCOPED_TRACE(::testing::Message() << fill << " bytes before " << value << ", failure "
                                             << failure);
-          FakeChannels apart;
-          FakeChannels together;
-          for (FakeChannels* c : {&apart, &together}) {
-            OpenWithFill(*c, fill);
-            c->system.writeErrors = {failure};
-          }
-          WriteInteger(apart.output, value);
-          WriteText(apart.output, text);
-          const std::int32_t apartCode = IoErrorCode;
+          FakeChannels c;
+          OpenWithFill(c, fill);
+          c.system.writeErrors = {failure};
+          WriteInteger(c.output, value);
+          WriteText(c.output, text);
+          const std::string statement =
+              std::string(fill, '.') + std::to_string(value) + std::string(text.begin(), text.end());
+          EXPECT_EQ(IoErrorCode, statement.size() >= OutputBufferSize ? failure : 0);
           IoErrorCode = 0;
-          WriteIntegerAndText(together.output, value, text);
-          EXPECT_EQ(IoErrorCode, apartCode);
-          for (FakeChannels* c : {&apart, &together}) {
-            IoErrorCode = 0;
-            WriteText(c->output, u"+");
-            CloseOutput(c->output);
-          }
-          EXPECT_EQ(together.system.outputWrites, apart.system.outputWrites);
+          WriteText(c.output, u"+");
+          CloseOutput(c.output);
+          EXPECT_EQ(c.system.outputWrites, failure != 0 ? Blocks{} : BlocksOf(statement + "+"));
+          IoErrorCode = 0;
         }
       }
     }
@@ -407,8 +409,10 @@ TEST_P(FillBoundaryTest, BufferGoesOutExactlyWhenFull) {
   for (const std::int32_t value : {2147483647, -1000000000, 123456789}) {
     SCOPED_TRACE(value);
     const std::string form = std::to_string(value) + ", ";
-    check(form.size(), form,
-          [value](ConsoleOutput& output) { WriteIntegerAndText(output, value, u", "); });
+    check(form.size(), form, [value](ConsoleOutput& output) {
+      WriteInteger(output, value);
+      WriteText(output, u", ");
+    });
   }
   check(2, ", ", [](ConsoleOutput& output) { WriteText(output, u", "); });
 #if !defined(_WIN32)

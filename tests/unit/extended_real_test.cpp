@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "number/fixed_format.h"
+#include "scaled_digits.h"
 
 namespace prumer {
 namespace {

@@ -20,6 +20,7 @@
 #include "number/fixed_format.h"
 #include "dialogue/averaging.h"
 #include "unit/write_fixed_cases.h"
+#include "number/exact_quotient.h"
 #include "x87_extended.h"
 
 namespace prumer {

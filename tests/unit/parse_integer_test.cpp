@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "console/console_input.h"
+#include "number/parse_integer.h"
 
 namespace prumer {
 namespace {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "console/console_output.h"
+#include "number/fixed_format.h"
 #include "fake_platform.h"
 #include "unit/write_fixed_cases.h"
 
