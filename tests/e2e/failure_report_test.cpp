@@ -301,8 +301,15 @@ TEST_P(FailedStatementOffset, LeadsToThatStatementsCheck) {
                                  : which.outputToFile                    ? outputFile.Path()
                                                                          : device;
 
+  // A sanitized program's leak check cannot run under a tracer.
+  const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
+  const std::string noLeakCheck =
+      sanitizerOptions != nullptr && *sanitizerOptions != '\0'
+          ? std::string(sanitizerOptions) + ":detect_leaks=0"
+          : "detect_leaks=0";
   std::vector<std::string> command = {
-      "strace", "-f", "-qq", "-o", "/dev/null", "-P", failedPath,
+      "strace", "-f", "-qq", "-o", "/dev/null", "-E", "ASAN_OPTIONS=" + noLeakCheck,
+      "-P", failedPath,
       "-e", std::string("inject=") + which.call + ":error=EIO:when=" +
                 std::to_string(which.occurrence)};
   for (std::string& word : ProgramCommand()) command.push_back(std::move(word));
