@@ -4,6 +4,7 @@
 
 #include "console/failure.h"
 #include "console/failure_report.h"
+#include "number/integer_form.h"
 
 namespace prumer {
 
@@ -20,17 +21,9 @@ std::u16string IoErrorMessage(std::int32_t code) {
     case 106: return u"Invalid numeric input";
     default: break;
   }
-  std::uint32_t magnitude = code < 0 ? 0u - static_cast<std::uint32_t>(code)
-                                     : static_cast<std::uint32_t>(code);
-  char16_t digits[10];
-  int count = 0;
-  do {
-    digits[count++] = static_cast<char16_t>(u'0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
+  std::uint8_t form[LongestIntegerForm];
   std::u16string message = u"I/O error ";
-  if (code < 0) message += u'-';
-  while (count > 0) message += digits[--count];
+  message.append(form, form + PutIntegerForm(form, code));
   return message;
 }
 

@@ -54,7 +54,7 @@ std::int32_t WriteAll(platform::Platform& system, platform::StandardStream strea
 
 // Help or version on standard output; when it cannot be written, one line on
 // standard error says so and why, as far as that stream can still be written.
-int Answer(platform::Platform& system, std::string_view answer, std::string_view text) {
+int WriteAnswer(platform::Platform& system, std::string_view answer, std::string_view text) {
   const std::int32_t code = WriteAll(system, platform::StandardStream::Output, text);
   if (code == 0) return 0;
   const std::u16string message = IoErrorMessage(code);
@@ -71,9 +71,9 @@ std::optional<int> AnswerCommandLine(std::span<const char* const> arguments,
                                      platform::Platform& system) {
   if (arguments.empty()) return std::nullopt;
   const std::string_view first = arguments[0];
-  if (arguments.size() == 1 && first == "--help") return Answer(system, "help", HelpText);
+  if (arguments.size() == 1 && first == "--help") return WriteAnswer(system, "help", HelpText);
   if (arguments.size() == 1 && first == "--version")
-    return Answer(system, "version", "prumer " + std::string(Version) + "\r\n");
+    return WriteAnswer(system, "version", "prumer " + std::string(Version) + "\r\n");
   // The first argument is refused unless it is one of the two answered
   // alone; then the one after it is.
   const bool firstIsKnown = first == "--help" || first == "--version";

@@ -16,7 +16,6 @@ std::uint32_t AbsoluteValue(std::int32_t value) {
   return (static_cast<std::uint32_t>(value) ^ signMask) - signMask;
 }
 
-
 // The digits of 0 to 99 as 16-bit words, the first digit in the low byte:
 // digits are produced two at a time.
 constexpr auto DigitPairs = [] {
@@ -55,18 +54,15 @@ std::uint64_t EightDigits(std::uint32_t value) {
 }
 
 // True when the magnitude's form has nine or ten digits.
-bool HasNineOrTenDigits(std::uint32_t magnitude) {
-  return magnitude >= 100'000'000;
-}
+bool HasNineOrTenDigits(std::uint32_t magnitude) { return magnitude >= 100'000'000; }
 
 // Puts the form of a value of nine or ten digits at `at`, where
 // LongestIntegerForm bytes are free, and returns its length. Nothing branches
 // on the sign or the count of digits: the head (sign and first one or two
 // digits) is stored as four bytes, and the last eight digits over its spare
 // bytes.
-std::uint32_t PutNineOrTenDigitForm(std::uint8_t* at,
-                                                                   std::int32_t value) {
-    const std::uint32_t magnitude = AbsoluteValue(value);
+std::uint32_t PutNineOrTenDigitForm(std::uint8_t* at, std::int32_t value) {
+  const std::uint32_t magnitude = AbsoluteValue(value);
   const std::uint32_t first = magnitude / 100'000'000;
   const std::uint32_t nineDigits = first < 10 ? 1 : 0;
   const std::uint64_t firstDigits = std::uint64_t{DigitPairs[first]} >> (8 * nineDigits);
@@ -76,7 +72,6 @@ std::uint32_t PutNineOrTenDigitForm(std::uint8_t* at,
   StoreBytes<8>(at + length - 8, EightDigits(magnitude % 100'000'000));
   return length;
 }
-
 
 // DigitThresholds[k] is the least number of k + 1 digits (0 for one digit).
 constexpr std::array<std::uint32_t, 10> DigitThresholds = {
@@ -114,7 +109,9 @@ std::uint32_t PutIntegerForm(std::uint8_t* at, std::int32_t value) {
 }
 
 void PutDigits(std::uint8_t* at, std::uint64_t value, std::size_t count) {
-  for (std::uint8_t* end = at + count; end != at; value /= 10) *--end = static_cast<std::uint8_t>('0' + value % 10);
+  for (std::uint8_t* end = at + count; end != at; value /= 10) {
+    *--end = static_cast<std::uint8_t>('0' + value % 10);
+  }
 }
 
 }  // namespace prumer

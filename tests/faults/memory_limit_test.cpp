@@ -54,7 +54,9 @@ TEST(MemoryLimit, EveryLimitEndsInTheFullRunOrTheOutOfMemoryReport) {
   // completes, then back through the MiB below it in fine steps.
   const e2e::TemporaryFile idleInput;
   const std::string idleOutput = "Zadej pocet: Zadej cisla\r\nVektor\r\n\r\nPrumer je:   0.00\r\n";
-  const auto starts = [&](long limit) { return RunUnderLimit(idleInput, limit).output == idleOutput; };
+  const auto starts = [&](long limit) {
+    return RunUnderLimit(idleInput, limit).output == idleOutput;
+  };
   long start = MiB;
   while (start <= HighestLimit && !starts(start)) start += MiB;
   ASSERT_LE(start, HighestLimit) << "the idle program never started";

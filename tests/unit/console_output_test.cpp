@@ -356,8 +356,8 @@ TEST(ListedNumberTest, WritesTheStreamInBlocksFromEveryFill) {
           c.system.writeErrors = {failure};
           WriteInteger(c.output, value);
           WriteText(c.output, text);
-          const std::string statement =
-              std::string(fill, '.') + std::to_string(value) + std::string(text.begin(), text.end());
+          const std::string statement = std::string(fill, '.') + std::to_string(value) +
+                                        std::string(text.begin(), text.end());
           EXPECT_EQ(IoErrorCode, statement.size() >= OutputBufferSize ? failure : 0);
           IoErrorCode = 0;
           WriteText(c.output, u"+");

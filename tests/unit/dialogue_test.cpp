@@ -10,6 +10,7 @@
 #include "console/failure_report.h"
 #include "console/io_check.h"
 #include "dialogue/averaging.h"
+#include "dialogue_cases.h"
 #include "fake_platform.h"
 #include "platform/platform.h"
 
@@ -66,14 +67,7 @@ class DialogueTest : public ::testing::Test {
 constexpr const char* Prompt = "Zadej pocet: ";
 constexpr const char* Header = "Zadej pocet: Zadej cisla\r\n";
 
-struct DialogueCase {
-  const char* name;
-  std::string input;
-  std::string listing;
-  const char* mean;
-};
-
-void PrintTo(const DialogueCase& c, std::ostream* os) { *os << c.name; }
+using dialogue_cases::DialogueCase;
 
 class DialogueRunTest : public DialogueTest,
                         public ::testing::WithParamInterface<DialogueCase> {};
@@ -82,38 +76,11 @@ TEST_P(DialogueRunTest, WritesTheListingAndTheMean) {
   const DialogueCase& c = GetParam();
   system.ScriptInput(c.input);
   EXPECT_EQ(Run(), 0);
-  EXPECT_EQ(system.Output(), std::string(Header) + "Vektor\r\n" + c.listing + "\r\nPrumer je: " +
-                                 c.mean + "\r\n");
+  EXPECT_EQ(system.Output(), dialogue_cases::DialogueOutput(c.listing, c.mean));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Inputs, DialogueRunTest,
-    ::testing::Values(
-        DialogueCase{"WorkedExample", "3\n4\n8\n16\n\n", "4, 8, 16, ", "  9.33"},
-        DialogueCase{"CrLfLines", "3\r\n4\r\n8\r\n16\r\n\r\n", "4, 8, 16, ", "  9.33"},
-        DialogueCase{"CountZero", "0\n\n", "", "  0.00"},
-        DialogueCase{"NegativeCount", "-5\n1\n2\n", "", "  0.00"},
-        DialogueCase{"OneNegative", "1\n-7\n\n", "-7, ", " -7.00"},
-        DialogueCase{"Thirds", "3\n1\n2\n2\n\n", "1, 2, 2, ", "  1.67"},
-        DialogueCase{"NegativeThirds", "3\n-1\n-2\n-2\n\n", "-1, -2, -2, ", " -1.67"},
-        DialogueCase{"WiderThanTheField", "2\n2147483647\n1\n\n", "2147483647, 1, ",
-                     "1073741824.00"},
-        DialogueCase{"LargestTwice", "2\n2147483647\n2147483647\n\n",
-                     "2147483647, 2147483647, ", "2147483647.00"},
-        DialogueCase{"SmallestTwice", "2\n-2147483648\n-2147483648\n\n",
-                     "-2147483648, -2147483648, ", "-2147483648.00"},
-        DialogueCase{"CountLineHoldsMoreNumbers", "3 1 2 3\n4\n5\n6\n\n", "4, 5, 6, ", "  5.00"},
-        DialogueCase{"NumberLineHoldsAWord", "2\n12 abc\n3\n\n", "12, 3, ", "  7.50"},
-        DialogueCase{"BlankLinesBeforeNumbers", "\n2\n\n \t\n5\n\n7\n\n", "5, 7, ", "  6.00"},
-        DialogueCase{"Hexadecimal", "x2\n$10\n0X1F\n\n", "16, 31, ", " 23.50"},
-        DialogueCase{"EmptyInput", "", "", "  0.00"},
-        DialogueCase{"InputEndsEarly", "4\n1\n2\n", "1, 2, 0, 0, ", "  0.75"},
-        DialogueCase{"EndMarkEndsEarly", "3\n6\n\x1a" "7\n8\n", "6, 0, 0, ", "  2.00"},
-        DialogueCase{"ThreeFortieths", "40\n3\n", "3, " + [] {
-                       std::string zeros;
-                       for (int i = 1; i < 40; ++i) zeros += "0, ";
-                       return zeros;
-                     }(), "  0.08"}),
+    Inputs, DialogueRunTest, ::testing::ValuesIn(dialogue_cases::DialogueCases),
     [](const ::testing::TestParamInfo<DialogueCase>& info) { return info.param.name; });
 
 TEST_F(DialogueTest, CharacterDeviceGetsEachStatementAtItsEnd) {

@@ -2,6 +2,9 @@
 // text and of the arithmetic beneath it.
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <iterator>
 #include <limits>
 #include <ostream>
 
@@ -15,27 +18,49 @@ struct FixedCase {
 
 inline void PrintTo(const FixedCase& c, std::ostream* os) { *os << c.name; }
 
-// Each value is the double nearest to the fraction named.
-inline constexpr FixedCase FixedTableCases[] = {
-    {"FiveHalves", 5.0 / 2, "  2.50"},
-    {"OneThird", 1.0 / 3, "  0.33"},
-    {"MinusOneThird", -1.0 / 3, " -0.33"},
-    {"TwoThirds", 2.0 / 3, "  0.67"},
-    {"Zero", 0.0, "  0.00"},
-    {"OneEighth", 1.0 / 8, "  0.13"},
-    {"MinusOneEighth", -1.0 / 8, " -0.13"},
-    {"OneFortieth", 1.0 / 40, "  0.03"},
-    // 0.07499999999999999722...: its 17 digits round to ...7500, then half up.
-    {"ThreeFortieths", 3.0 / 40, "  0.08"},
-    // 0.17499999999999998889...: its 17 digits keep the 4.
-    {"SevenFortieths", 7.0 / 40, "  0.17"},
-    {"NinetySevenEighths", 97.0 / 8, " 12.13"},
-    {"EightHundredOneEighths", 801.0 / 8, "100.13"},
-    {"MaxInt", 2147483647.0, "2147483647.00"},
-    {"MinInt", -2147483648.0, "-2147483648.00"},
-    {"SmallNegative", -0.001, " -0.00"},
-    {"RoundsUpToTen", 9.999, " 10.00"},
+// Each value is the double nearest to sum / count, the mean of a dialogue
+// with `count` numbers that add up to `sum`. The cross-processor stage of CI
+// reads this table, one case a line, for the dialogues it runs.
+struct FixedFraction {
+  const char* name;
+  long long sum;
+  int count;
+  const char* text;
 };
+
+inline constexpr FixedFraction FixedTableFractions[] = {
+    {"FiveHalves", 5, 2, "  2.50"},
+    {"OneThird", 1, 3, "  0.33"},
+    {"MinusOneThird", -1, 3, " -0.33"},
+    {"TwoThirds", 2, 3, "  0.67"},
+    {"Zero", 0, 5, "  0.00"},
+    {"OneEighth", 1, 8, "  0.13"},
+    {"MinusOneEighth", -1, 8, " -0.13"},
+    {"OneFortieth", 1, 40, "  0.03"},
+    // 0.07499999999999999722...: its 17 digits round to ...7500, then half up.
+    {"ThreeFortieths", 3, 40, "  0.08"},
+    // 0.17499999999999998889...: its 17 digits keep the 4.
+    {"SevenFortieths", 7, 40, "  0.17"},
+    {"NinetySevenEighths", 97, 8, " 12.13"},
+    {"EightHundredOneEighths", 801, 8, "100.13"},
+    {"MaxInt", 2147483647, 1, "2147483647.00"},
+    {"MinInt", -2147483648, 1, "-2147483648.00"},
+    {"SmallNegative", -1, 1000, " -0.00"},
+    {"RoundsUpToTen", 9999, 1000, " 10.00"},
+};
+
+// The table's values: the division of two doubles that hold the sum and the
+// count exactly is rounded once, to the nearest.
+inline constexpr auto FixedTableCases = [] {
+  std::array<FixedCase, std::size(FixedTableFractions)> cases{};
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const FixedFraction& fraction = FixedTableFractions[i];
+    cases[i] = {fraction.name,
+                static_cast<double>(fraction.sum) / static_cast<double>(fraction.count),
+                fraction.text};
+  }
+  return cases;
+}();
 
 // Means the dialogue produces, and carries through every digit.
 inline constexpr FixedCase DialogueMeanCases[] = {
