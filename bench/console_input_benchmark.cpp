@@ -7,6 +7,8 @@
 #include "bench_platform.h"
 #include "console/code_page.h"
 #include "console/console_input.h"
+#include "console/io_check.h"
+#include "number/parse_integer.h"
 
 namespace prumer::bench {
 namespace {
