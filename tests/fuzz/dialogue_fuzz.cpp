@@ -27,6 +27,7 @@
 #include "console/failure_report.h"
 #include "console/io_check.h"
 #include "dialogue/averaging.h"
+#include "number/fixed_format.h"
 #include "fake_platform.h"
 #include "fuzz/fuzz_check.h"
 #include "platform/platform.h"

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "console/console_output.h"
+#include "number/fixed_format.h"
 #include "fuzz/fuzz_check.h"
 #include "platform/platform.h"
 

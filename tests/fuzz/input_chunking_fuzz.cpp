@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "console/console_input.h"
+#include "console/io_check.h"
 #include "fake_platform.h"
 #include "fuzz/fuzz_check.h"
 
