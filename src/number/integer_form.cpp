@@ -2,7 +2,6 @@
 
 #include <array>
 #include <bit>
-#include <cstring>
 
 namespace prumer {
 
@@ -31,11 +30,13 @@ constexpr auto DigitPairs = [] {
 constexpr std::uint64_t EightZeroDigits = 0x3030303030303030u;
 
 // Stores the low `Size` bytes of `bytes` at `at`, the lowest byte first, on
-// every processor.
+// every processor. The compiler's own copy, a single store: the C library's
+// fortified memcpy would check it against the buffer's room, a call for
+// every number listed, where LongestIntegerForm bounds it already.
 template <std::size_t Size>
 void StoreBytes(std::uint8_t* at, std::uint64_t bytes) {
   if constexpr (std::endian::native == std::endian::big) bytes = __builtin_bswap64(bytes);
-  std::memcpy(at, &bytes, Size);
+  __builtin_memcpy(at, &bytes, Size);
 }
 
 // The eight digits of `value` (below 10^8), leading zeros included, as the
