@@ -90,6 +90,7 @@ std::int32_t WordValue(const std::uint8_t* bytes, std::size_t length) {
   static_assert(WordCapacity >= SignedDecimalReach);
   // Zeros after the word stop TakeSignedDecimal's look at the digits.
   std::uint8_t word[WordCapacity] = {};
+  // cppcheck-suppress uninitvar ; the caller has written all `length` bytes, at least one
   std::memcpy(word, bytes, length);
   if (std::int32_t value; TakeSignedDecimal(word, value) == word + length) return value;
   char16_t characters[WordCapacity];

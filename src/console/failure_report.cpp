@@ -100,6 +100,7 @@ ReportText ComposeReport(const Exception& failure, std::u16string_view moduleNam
   return report;
 }
 
+// NOLINTNEXTLINE(misc-no-recursion): once at most; the failed write it reports empties the buffer
 int ReportFailure(const Exception& failure, ConsoleOutput& output) {
   try {
     WriteOutRemainingOutput(output);

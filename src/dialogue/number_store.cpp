@@ -1,6 +1,7 @@
 #include "dialogue/number_store.h"
 
 #include <algorithm>
+#include <numeric>
 
 #include "console/failure.h"
 #include "console/failure_report.h"
@@ -69,7 +70,7 @@ std::int64_t SumOfNumbers(const NumberVector& numbers, std::int32_t count) {
   for (std::size_t run = 0;; ++run) {
     const std::span<const std::int32_t> stored = StoredRun(numbers, count, run);
     if (stored.empty()) return sum;
-    for (const std::int32_t number : stored) sum += number;
+    sum = std::accumulate(stored.begin(), stored.end(), sum);
   }
 }
 

@@ -16,8 +16,10 @@ struct Wide {
 // The full 128-bit product, from 32-bit halves: 32-bit targets have no wider
 // integer type.
 Wide MultiplyWide(std::uint64_t left, std::uint64_t right) {
-  const std::uint64_t leftLow = left & 0xFFFF'FFFF, leftHigh = left >> 32;
-  const std::uint64_t rightLow = right & 0xFFFF'FFFF, rightHigh = right >> 32;
+  const std::uint64_t leftLow = left & 0xFFFF'FFFF;
+  const std::uint64_t leftHigh = left >> 32;
+  const std::uint64_t rightLow = right & 0xFFFF'FFFF;
+  const std::uint64_t rightHigh = right >> 32;
   const std::uint64_t lowLow = leftLow * rightLow;
   const std::uint64_t lowHigh = leftLow * rightHigh;
   const std::uint64_t highLow = leftHigh * rightLow;
@@ -25,6 +27,17 @@ Wide MultiplyWide(std::uint64_t left, std::uint64_t right) {
   const std::uint64_t middle = (lowLow >> 32) + (lowHigh & 0xFFFF'FFFF) + (highLow & 0xFFFF'FFFF);
   return {highHigh + (lowHigh >> 32) + (highLow >> 32) + (middle >> 32),
           (middle << 32) | (lowLow & 0xFFFF'FFFF)};
+}
+
+// Zero has the smallest magnitude whatever its stored exponent.
+std::weak_ordering CompareMagnitudes(const ExtendedReal& left, const ExtendedReal& right) {
+  if (left.IsZero()) {
+    return right.IsZero() ? std::weak_ordering::equivalent : std::weak_ordering::less;
+  }
+  if (right.IsZero()) return std::weak_ordering::greater;
+  if (left.BinaryExponent() != right.BinaryExponent())
+    return left.BinaryExponent() <=> right.BinaryExponent();
+  return left.Significand() <=> right.Significand();
 }
 
 }  // namespace
@@ -136,17 +149,7 @@ std::weak_ordering operator<=>(const ExtendedReal& left, const ExtendedReal& rig
   if (left.negative_ != right.negative_) {
     return left.negative_ ? std::weak_ordering::less : std::weak_ordering::greater;
   }
-  // Zero has the smallest magnitude whatever its stored exponent.
-  std::weak_ordering magnitude = std::weak_ordering::equivalent;
-  if (left.IsZero()) {
-    magnitude = std::weak_ordering::less;
-  } else if (right.IsZero()) {
-    magnitude = std::weak_ordering::greater;
-  } else if (left.exponent_ != right.exponent_) {
-    magnitude = left.exponent_ <=> right.exponent_;
-  } else {
-    magnitude = left.significand_ <=> right.significand_;
-  }
+  const std::weak_ordering magnitude = CompareMagnitudes(left, right);
   return left.negative_ ? 0 <=> magnitude : magnitude;
 }
 

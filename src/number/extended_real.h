@@ -16,6 +16,7 @@ class ExtendedReal {
 
   // A finite double. Widening is exact (the double's subnormals are normal
   // here), so it is implicit, as the language's own widening is.
+  // cppcheck-suppress noExplicitConstructor ; implicit on purpose, as said above
   ExtendedReal(double value);
 
   // Exact: every 64-bit integer fits the significand.

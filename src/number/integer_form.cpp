@@ -69,7 +69,7 @@ std::uint32_t PutNineOrTenDigitForm(std::uint8_t* at, std::int32_t value) {
   const std::uint64_t firstDigits = std::uint64_t{DigitPairs[first]} >> (8 * nineDigits);
   const std::uint32_t sign = value < 0 ? 1 : 0;
   const std::uint32_t length = sign + 10 - nineDigits;
-  StoreBytes<4>(at, firstDigits << (8 * sign) | ('-' * sign));
+  StoreBytes<4>(at, firstDigits << (8 * sign) | static_cast<std::uint64_t>('-' * sign));
   StoreBytes<8>(at + length - 8, EightDigits(magnitude % 100'000'000));
   return length;
 }

@@ -67,8 +67,8 @@ const std::uint8_t* TakeSignedDecimal(const std::uint8_t* text, std::int32_t& va
   }
   // Branch-free too: the sign of random numbers is as unforeseeable. The
   // value is (m ^ s) - s, s all ones for a negative sign.
-  if (magnitude > 2147483647u + std::uint64_t{negative}) [[unlikely]] return nullptr;
-  const std::uint32_t signMask = 0u - std::uint32_t{negative};
+  if (magnitude > 2147483647u + static_cast<std::uint64_t>(negative)) [[unlikely]] return nullptr;
+  const std::uint32_t signMask = 0u - static_cast<std::uint32_t>(negative);
   value = static_cast<std::int32_t>((static_cast<std::uint32_t>(magnitude) ^ signMask) - signMask);
   return text + length;
 }

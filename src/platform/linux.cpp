@@ -182,13 +182,13 @@ ModuleName NameInPath(std::string_view path) {
 
 }  // namespace
 
-Platform& SystemPlatform() { return systemPlatform; }
+Platform& SystemPlatform() noexcept { return systemPlatform; }
 
 void PrepareProcess() {
   // A reader that has gone, or a file grown to its size limit, is a failed
   // write, not the end of the process.
-  signal(SIGPIPE, SIG_IGN);
-  signal(SIGXFSZ, SIG_IGN);
+  signal(SIGPIPE, SIG_IGN);  // NOLINT(cert-err33-c): fails only for a bad signal or handler
+  signal(SIGXFSZ, SIG_IGN);  // NOLINT(cert-err33-c): fails only for a bad signal or handler
 }
 
 void SetFloatingPointEnvironment() {
@@ -215,6 +215,7 @@ void* AllocateStoreBlock(std::size_t size) {
   constexpr int Protection = PROT_READ | PROT_WRITE;
   constexpr int Kind = MAP_PRIVATE | MAP_ANONYMOUS;
   if (size % LargePageSize != 0) {
+    // cppcheck-suppress invalidFunctionArg ; an anonymous mapping takes -1 for its descriptor
     void* const block = mmap(nullptr, size, Protection, Kind, -1, 0);
     if (block == MAP_FAILED) return nullptr;
 #if defined(MADV_POPULATE_WRITE)
@@ -228,14 +229,17 @@ void* AllocateStoreBlock(std::size_t size) {
   // Large pages back only whole aligned ranges: a large page's worth more is
   // reserved, and the parts outside the aligned block given back.
   if (size > SIZE_MAX - LargePageSize) return nullptr;
+  // cppcheck-suppress invalidFunctionArg ; an anonymous mapping takes -1 for its descriptor
   void* const reserved = mmap(nullptr, size + LargePageSize, Protection, Kind, -1, 0);
   if (reserved == MAP_FAILED) return nullptr;
+  // The block is reached from the reserved pointer, not made from an integer.
   const auto start = reinterpret_cast<std::uintptr_t>(reserved);
-  const std::uintptr_t aligned = (start + LargePageSize - 1) & ~(LargePageSize - 1);
-  if (aligned != start) munmap(reserved, aligned - start);
-  munmap(reinterpret_cast<void*>(aligned + size), start + LargePageSize - aligned);
-  madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
-  return reinterpret_cast<void*>(aligned);
+  const std::uintptr_t skipped = ((start + LargePageSize - 1) & ~(LargePageSize - 1)) - start;
+  char* const block = static_cast<char*>(reserved) + skipped;
+  if (skipped != 0) munmap(reserved, skipped);
+  munmap(block + size, LargePageSize - skipped);
+  madvise(block, size, MADV_HUGEPAGE);
+  return block;
 }
 
 void ReleaseStoreBlock(void* block, std::size_t size) { munmap(block, size); }

@@ -39,7 +39,7 @@ class Platform {
 };
 
 // The real system.
-Platform& SystemPlatform();
+Platform& SystemPlatform() noexcept;
 
 // Process-wide settings the console channel relies on.
 void PrepareProcess();

@@ -91,7 +91,7 @@ ModuleName NameOfModule(HMODULE module) {
 
 }  // namespace
 
-Platform& SystemPlatform() { return systemPlatform; }
+Platform& SystemPlatform() noexcept { return systemPlatform; }
 
 void PrepareProcess() {
   ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
