@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "e2e/run_program.h"
+#include "e2e/target_platform.h"
 
 namespace e2e {
 namespace {
@@ -91,7 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"VersionToFullDevice", {"--version"}, 1, "", false, VersionNotWritten,
                         Sink::Full},
         CommandLineCase{"VersionWithOutputClosed", {"--version"}, 1, "", false,
-                        "prumer: the version could not be written: I/O error 105\r\n",
+                        "prumer: the version could not be written: " +
+                            Target().closedOutputMessage + "\r\n",
                         Sink::Closed},
         CommandLineCase{"VersionAndErrorToFullDevice", {"--version"}, 1, "", false, "", Sink::Full,
                         Sink::Full},
