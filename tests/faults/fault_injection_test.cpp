@@ -143,5 +143,41 @@ INSTANTIATE_TEST_SUITE_P(
                        ::testing::ValuesIn(Faults)),
     [](const ::testing::TestParamInfo<Case>& info) { return CaseName(info.param); });
 
+struct SystemError {
+  const char* name;
+  const char* message;
+
+  friend void PrintTo(const SystemError& which, std::ostream* out) { *out << which.name; }
+};
+
+class SystemErrors : public ::testing::TestWithParam<SystemError> {};
+
+// Every error a read or a write may meet is reported with its message, the
+// system's own code where the program gives it no meaning of its own.
+TEST_P(SystemErrors, AFailedReadOrWriteIsReportedWithItsMessage) {
+  PRUMER_SKIP_WHEN_SANITIZED();
+  for (const char* call : {"read", "write"}) {
+    SCOPED_TRACE(call);
+    const Outcome outcome =
+        RunInjected(OutputKind::File, std::string(call) + " 1 " + GetParam().name).outcome;
+    EXPECT_TRUE(e2e::IsReport(outcome.error, GetParam().message));
+    EXPECT_EQ(outcome.ending, e2e::ExitedWith(1));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SystemErrors,
+    ::testing::Values(SystemError{"ENOENT", "File not found"},
+                      SystemError{"EMFILE", "Too many open files"},
+                      SystemError{"ENFILE", "Too many open files"},
+                      SystemError{"EACCES", "File access denied"},
+                      SystemError{"EPERM", "File access denied"},
+                      SystemError{"EROFS", "File access denied"},
+                      SystemError{"ENOSPC", "I/O error 112"}, SystemError{"EDQUOT", "I/O error 112"},
+                      SystemError{"EPIPE", "I/O error 232"}, SystemError{"EISDIR", "I/O error 1"},
+                      SystemError{"EINVAL", "I/O error 87"}, SystemError{"EFBIG", "I/O error 223"},
+                      SystemError{"EIO", "I/O error 1117"}, SystemError{"ENXIO", "I/O error 31"}),
+    [](const ::testing::TestParamInfo<SystemError>& info) { return info.param.name; });
+
 }  // namespace
 }  // namespace faults

@@ -2,8 +2,9 @@
 // and its writes of standard output, and disturbs one of them.
 //
 //   PRUMER_FAULT="<read|write> <k> <fault>"  disturbs the k-th such call (from 1);
-//     <fault> is EINTR, EAGAIN, EIO, ENOSPC or EPIPE (the call fails with that
-//     error and transfers nothing) or short (it transfers one byte at most).
+//     <fault> is an error name such as EINTR, EIO or ENOSPC (the call fails with
+//     that error and transfers nothing; the table below lists them) or short
+//     (it transfers one byte at most).
 //   PRUMER_FAULT_COUNTS=<file>  receives "<reads> <writes>" when the program ends.
 #include <dlfcn.h>
 #include <unistd.h>
@@ -32,8 +33,11 @@ int ErrorNamed(const char* name) {
   static const struct {
     const char* name;
     int error;
-  } errors[] = {{"EINTR", EINTR}, {"EAGAIN", EAGAIN}, {"EIO", EIO},
-                {"ENOSPC", ENOSPC}, {"EPIPE", EPIPE}, {"short", 0}};
+  } errors[] = {{"EINTR", EINTR},   {"EAGAIN", EAGAIN}, {"EIO", EIO},       {"ENOSPC", ENOSPC},
+                {"EPIPE", EPIPE},   {"ENOENT", ENOENT}, {"EMFILE", EMFILE}, {"ENFILE", ENFILE},
+                {"EACCES", EACCES}, {"EPERM", EPERM},   {"EROFS", EROFS},   {"EDQUOT", EDQUOT},
+                {"EISDIR", EISDIR}, {"EINVAL", EINVAL}, {"EFBIG", EFBIG},   {"ENXIO", ENXIO},
+                {"short", 0}};
   for (const auto& entry : errors)
     if (std::strcmp(name, entry.name) == 0) return entry.error;
   std::fprintf(stderr, "io_fault_injector: unknown fault %s\n", name);

@@ -77,6 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
                       {{2147483647}, {INT32_MIN}, {0, Invalid}, {0, Invalid}}},
         StatementCase{"BadWordDiscardsItsLine", "abc def\n5\n", {{0, Invalid}, {5}}},
         StatementCase{"Fraction", "1.5\n2\n", {{0, Invalid}, {2}}},
+        // A character beyond the 16-bit range, in the narrow code page.
+        StatementCase{"FourByteCharacter", "\xF0\x9F\x98\x80\n2\n", {{0, Invalid}, {2}}},
         StatementCase{"DecimalComma", "1,5\n", {{0, Invalid}}},
         StatementCase{"Exponent", "1e3\n", {{0, Invalid}}},
         StatementCase{"NonAsciiByte", "\xff\n4\n", {{0, Invalid}, {4}}},

@@ -443,7 +443,9 @@ TEST_P(WriteTextTest, WritesTheSameIntoAnOpenBuffer) {
 // part are given up and the text takes the conversion.
 INSTANTIATE_TEST_SUITE_P(MixedUtf8, WriteTextTest,
                          ::testing::Values(TextCase{u"ab\u010Dc", "ab\xC4\x8D" "c"},
-                                           TextCase{u"12\xD800", "12?"}));
+                                           TextCase{u"12\xD800", "12?"},
+                                           TextCase{u"\u20AC\U0001F600",
+                                                    "\xE2\x82\xAC\xF0\x9F\x98\x80"}));
 #endif
 
 }  // namespace
