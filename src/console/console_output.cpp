@@ -65,11 +65,14 @@ void PutPieces(ConsoleOutput& output, const std::uint8_t* data, std::size_t size
   }
 }
 
-// How many of the first units of `text`, at most `limit`, are ASCII.
-std::size_t AsciiPrefix(std::u16string_view text, std::size_t limit) {
-  const std::size_t end = std::min(text.size(), limit);
+// ASCII is its own bytes in the ANSI code page: the leading ASCII units of
+// `text`, at most a piece of them, narrowed at the fill, uncommitted; returns
+// how many. The bytes placed for a piece that goes no further are unused.
+std::size_t NarrowAsciiAtFill(ConsoleOutput& output, std::u16string_view text) {
+  std::uint8_t* const at = output.buffer + output.fill;
+  const std::size_t end = std::min<std::size_t>(text.size(), OutputPieceCapacity);
   std::size_t i = 0;
-  while (i < end && text[i] < 0x80) ++i;
+  for (; i < end && text[i] < 0x80; ++i) at[i] = static_cast<std::uint8_t>(text[i]);
   return i;
 }
 
@@ -100,11 +103,7 @@ namespace {
 [[gnu::noinline]] void WriteTextThroughPieces(ConsoleOutput& output, std::u16string_view text) {
   if (!ReadyToPut(output)) return;
   while (!text.empty()) {
-    // ASCII is its own bytes in the ANSI code page: narrowed straight into
-    // the buffer, a piece at a time.
-    if (const std::size_t ascii = AsciiPrefix(text, OutputPieceCapacity); ascii > 0) {
-      std::uint8_t* const at = output.buffer + output.fill;
-      for (std::size_t i = 0; i < ascii; ++i) at[i] = static_cast<std::uint8_t>(text[i]);
+    if (const std::size_t ascii = NarrowAsciiAtFill(output, text); ascii > 0) {
       CommitPiece(output, static_cast<std::uint32_t>(ascii));
       text.remove_prefix(ascii);
       continue;
@@ -127,19 +126,11 @@ namespace {
 
 void WriteText(ConsoleOutput& output, std::u16string_view text) {
   // The fast path: an ASCII text of one piece on an open output, the
-  // listing's separator among them, narrowed as it is checked; the bytes
-  // past the fill are left unused when a character is not ASCII.
-  if (output.open && text.size() <= OutputPieceCapacity) {
-    std::uint8_t* const at = output.buffer + output.fill;
-    std::size_t i = 0;
-    while (i < text.size() && text[i] < 0x80) {
-      at[i] = static_cast<std::uint8_t>(text[i]);
-      ++i;
-    }
-    if (i == text.size()) {
-      CommitPiece(output, static_cast<std::uint32_t>(i));
-      return;
-    }
+  // listing's separator among them.
+  if (output.open && text.size() <= OutputPieceCapacity &&
+      NarrowAsciiAtFill(output, text) == text.size()) {
+    CommitPiece(output, static_cast<std::uint32_t>(text.size()));
+    return;
   }
   WriteTextThroughPieces(output, text);
 }
