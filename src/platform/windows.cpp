@@ -6,8 +6,10 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
-#if defined(__x86_64__)
-#include <xmmintrin.h>
+// The Windows program is the 32-bit x86 one: its doubles are computed by the
+// x87 unit, whose control word SetFloatingPointEnvironment sets.
+#if !defined(__i386__)
+#error "the Windows program is built for 32-bit x86 only"
 #endif
 
 #include <iterator>
@@ -108,12 +110,6 @@ void SetFloatingPointEnvironment() {
   __asm__ volatile("fnstcw %0" : "=m"(control));
   control = static_cast<unsigned short>((control & ~X87Fields) | X87Setting);
   __asm__ volatile("fnclex\n\tfldcw %0" : : "m"(control));
-#if defined(__x86_64__)
-  // Doubles are computed in SSE here: the same masks, rounding to nearest.
-  constexpr unsigned SseFields = 0x7F80;
-  constexpr unsigned SseSetting = 0x0100 | 0x0800 | 0x1000;
-  _mm_setcsr((_mm_getcsr() & ~SseFields & ~0x3Fu) | SseSetting);
-#endif
 }
 
 std::uint32_t GetACP() { return ::GetACP(); }
