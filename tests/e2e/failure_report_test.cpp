@@ -172,17 +172,33 @@ std::string Addr2line() {
   return Target().binutilsPrefix + "addr2line";
 }
 
-// The source line addr2line gives for `offset` in `binary`, as "file:line".
-std::string SourceLineOf(const std::string& binary, const std::string& offset) {
+// Where addr2line places `offset` in `binary`: a path as the program records
+// it, relative to the source tree, and a line number.
+struct SourcePlace {
+  std::string path;
+  int line = 0;
+};
+
+SourcePlace SourcePlaceOf(const std::string& binary, const std::string& offset) {
   const Outcome lookup =
       RunToEnd("", {}, {Addr2line(), "-e", binary, AddressOf(binary, offset)});
   EXPECT_EQ(lookup.ending, ExitedWith(0)) << lookup.error;
   // addr2line may append " (discriminator N)".
-  return lookup.output.substr(0, lookup.output.find_first_of(" \n"));
+  const std::string place = lookup.output.substr(0, lookup.output.find_first_of(" \n"));
+  const std::size_t colon = place.rfind(':');
+  if (colon == std::string::npos || colon + 1 == place.size()) {
+    ADD_FAILURE() << "addr2line gave no line: " << lookup.output;
+    return {};
+  }
+  return {place.substr(0, colon), std::stoi(place.substr(colon + 1))};
+}
+
+std::string InSourceTree(const std::string& path) {
+  return std::string(PRUMER_SOURCE_DIR) + "/" + path;
 }
 
 std::string LineOfFile(const std::string& path, int number) {
-  std::ifstream file(path);
+  std::ifstream file(InSourceTree(path));
   std::string line;
   for (int read = 0; read < number; ++read)
     if (!std::getline(file, line)) return "";
@@ -194,20 +210,17 @@ TEST(FailureOffset, LeadsToTheFailedCheckInTheSource) {
   const std::string binary = ProgramCommand().back();
   const std::string inputs[] = {"abc\n", "3\n4\nabc\n"};
 
-  std::set<std::string> placesFound;
+  std::set<int> placesFound;
   for (const std::string& input : inputs) {
     SCOPED_TRACE(::testing::PrintToString(input));
     const std::optional<std::string> offset =
         ReportedOffset(RunToEnd(input).error, InvalidNumericInput);
     ASSERT_TRUE(offset);
 
-    const std::string place = SourceLineOf(binary, *offset);
-    const std::size_t colon = place.rfind(':');
-    ASSERT_NE(colon, std::string::npos) << place;
-    const std::string path = place.substr(0, colon);
-    EXPECT_TRUE(path.ends_with("src/dialogue/averaging.cpp")) << place;
-    EXPECT_EQ(LineOfFile(path, std::stoi(place.substr(colon + 1))), "CheckIo();") << place;
-    placesFound.insert(place);
+    const SourcePlace place = SourcePlaceOf(binary, *offset);
+    EXPECT_EQ(place.path, "src/dialogue/averaging.cpp");
+    EXPECT_EQ(LineOfFile(place.path, place.line), "CheckIo();") << place.line;
+    placesFound.insert(place.line);
   }
   EXPECT_EQ(placesFound.size(), std::size(inputs)) << "two failed statements share one place";
 }
@@ -263,7 +276,7 @@ std::optional<std::string> InOutErrorOffset(const std::string& error) {
 
 // The line number of the check that `which` names, in the source at `path`.
 int CheckLineOf(const std::string& path, const FailedStatement& which) {
-  std::ifstream file(path);
+  std::ifstream file(InSourceTree(path));
   bool anchored = false;
   int checksToSkip = which.checksBetween;
   int number = 0;
@@ -321,12 +334,9 @@ TEST_P(FailedStatementOffset, LeadsToThatStatementsCheck) {
   const std::optional<std::string> offset = InOutErrorOffset(outcome.error);
   ASSERT_TRUE(offset) << ::testing::PrintToString(outcome.error);
 
-  const std::string place = SourceLineOf(ProgramCommand().back(), *offset);
-  const std::size_t colon = place.rfind(':');
-  ASSERT_NE(colon, std::string::npos) << place;
-  const std::string path = place.substr(0, colon);
-  ASSERT_TRUE(path.ends_with("src/dialogue/averaging.cpp")) << place;
-  EXPECT_EQ(std::stoi(place.substr(colon + 1)), CheckLineOf(path, which)) << place;
+  const SourcePlace place = SourcePlaceOf(ProgramCommand().back(), *offset);
+  ASSERT_EQ(place.path, "src/dialogue/averaging.cpp");
+  EXPECT_EQ(place.line, CheckLineOf(place.path, which));
 }
 
 INSTANTIATE_TEST_SUITE_P(
