@@ -1,7 +1,8 @@
 # Installation and packages: on Linux the program (stripped, its debug
 # information in a separate file found by build ID), its manual page and its
 # documents in the GNU layout, packed as a .deb; on Windows the program with
-# README and LICENSE at the top of a zip.
+# README and LICENSE in one folder. packaging/release makes the release files
+# of every target.
 include(GNUInstallDirs)
 
 set(PRUMER_MAINTAINER "prumer developers <developers@prumer.example>"
@@ -10,61 +11,69 @@ set(PRUMER_MAINTAINER "prumer developers <developers@prumer.example>"
 if(WIN32)
   install(TARGETS prumer RUNTIME DESTINATION .)
   install(FILES README.md LICENSE DESTINATION .)
-  set(CPACK_GENERATOR ZIP)
+  return()
+endif()
+
+install(TARGETS prumer RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The installed program is stripped; its debug information is installed
+# beside it under lib/debug, so a reported failure offset still leads to
+# its source line.
+if(CMAKE_OBJCOPY AND CMAKE_READELF)
+  install(CODE "
+    set(PRUMER_PROGRAM \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/prumer\")
+    set(PRUMER_DEBUG_ROOT \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/debug\")
+    set(PRUMER_OBJCOPY \"${CMAKE_OBJCOPY}\")
+    set(PRUMER_READELF \"${CMAKE_READELF}\")
+    include(\"${PROJECT_SOURCE_DIR}/packaging/split_debug_info.cmake\")")
+endif()
+
+# The copyright file in Debian's machine-readable form, from LICENSE.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE prumer_license)
+if(NOT prumer_license MATCHES "\nCopyright \\(c\\) ([^\n]+)\n\n(.+)$")
+  message(FATAL_ERROR "LICENSE: no copyright line followed by the terms")
+endif()
+set(prumer_copyright_holder ${CMAKE_MATCH_1})
+string(STRIP "${CMAKE_MATCH_2}" prumer_license_terms)
+string(REPLACE "\n\n" "\n.\n" prumer_license_terms "${prumer_license_terms}")
+string(REPLACE "\n" "\n " prumer_license_terms " ${prumer_license_terms}")
+configure_file(packaging/copyright.in copyright @ONLY)
+configure_file(packaging/changelog.in changelog @ONLY)
+
+# The manual page and the changelog go compressed, as Debian wants them,
+# without a time stamp; where there is no gzip, as they are.
+find_program(PRUMER_GZIP gzip)
+function(prumer_install_compressed source destination)
+  if(PRUMER_GZIP)
+    get_filename_component(name ${source} NAME)
+    set(staged ${PROJECT_BINARY_DIR}/compressed/${name})
+    add_custom_command(OUTPUT ${staged}.gz
+      COMMAND ${CMAKE_COMMAND} -E copy ${source} ${staged}
+      COMMAND ${PRUMER_GZIP} -9nf ${staged}
+      DEPENDS ${source}
+      VERBATIM)
+    add_custom_target(prumer_compress_${name} ALL DEPENDS ${staged}.gz)
+    set(source ${staged}.gz)
+  endif()
+  install(FILES ${source} DESTINATION ${destination})
+endfunction()
+prumer_install_compressed(${PROJECT_SOURCE_DIR}/doc/prumer.1 ${CMAKE_INSTALL_MANDIR}/man1)
+prumer_install_compressed(${PROJECT_BINARY_DIR}/changelog ${CMAKE_INSTALL_DOCDIR})
+install(FILES README.md ${PROJECT_BINARY_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
+  RENAME prumer)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+if(CMAKE_CROSSCOMPILING)
+  # A cross build is static: it depends on no library. Its architecture is
+  # Debian's name for the target.
+  execute_process(COMMAND dpkg-architecture -t ${CMAKE_LIBRARY_ARCHITECTURE} -qDEB_HOST_ARCH
+    OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE
+    ERROR_QUIET)
 else()
-  install(TARGETS prumer RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  # The installed program is stripped; its debug information is installed
-  # beside it under lib/debug, so a reported failure offset still leads to
-  # its source line.
-  if(CMAKE_OBJCOPY AND CMAKE_READELF)
-    install(CODE "
-      set(PRUMER_PROGRAM \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/prumer\")
-      set(PRUMER_DEBUG_ROOT \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/debug\")
-      set(PRUMER_OBJCOPY \"${CMAKE_OBJCOPY}\")
-      set(PRUMER_READELF \"${CMAKE_READELF}\")
-      include(\"${PROJECT_SOURCE_DIR}/packaging/split_debug_info.cmake\")")
-  endif()
-
-  # The copyright file in Debian's machine-readable form, from LICENSE.
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
-  file(READ ${PROJECT_SOURCE_DIR}/LICENSE prumer_license)
-  if(NOT prumer_license MATCHES "\nCopyright \\(c\\) ([^\n]+)\n\n(.+)$")
-    message(FATAL_ERROR "LICENSE: no copyright line followed by the terms")
-  endif()
-  set(prumer_copyright_holder ${CMAKE_MATCH_1})
-  string(STRIP "${CMAKE_MATCH_2}" prumer_license_terms)
-  string(REPLACE "\n\n" "\n.\n" prumer_license_terms "${prumer_license_terms}")
-  string(REPLACE "\n" "\n " prumer_license_terms " ${prumer_license_terms}")
-  configure_file(packaging/copyright.in copyright @ONLY)
-  configure_file(packaging/changelog.in changelog @ONLY)
-
-  # The manual page and the changelog go compressed, as Debian wants them,
-  # without a time stamp; where there is no gzip, as they are.
-  find_program(PRUMER_GZIP gzip)
-  function(prumer_install_compressed source destination)
-    if(PRUMER_GZIP)
-      get_filename_component(name ${source} NAME)
-      set(staged ${PROJECT_BINARY_DIR}/compressed/${name})
-      add_custom_command(OUTPUT ${staged}.gz
-        COMMAND ${CMAKE_COMMAND} -E copy ${source} ${staged}
-        COMMAND ${PRUMER_GZIP} -9nf ${staged}
-        DEPENDS ${source}
-        VERBATIM)
-      add_custom_target(prumer_compress_${name} ALL DEPENDS ${staged}.gz)
-      set(source ${staged}.gz)
-    endif()
-    install(FILES ${source} DESTINATION ${destination})
-  endfunction()
-  prumer_install_compressed(${PROJECT_SOURCE_DIR}/doc/prumer.1 ${CMAKE_INSTALL_MANDIR}/man1)
-  prumer_install_compressed(${PROJECT_BINARY_DIR}/changelog ${CMAKE_INSTALL_DOCDIR})
-  install(FILES README.md ${PROJECT_BINARY_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
-  install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
-    RENAME prumer)
-
-  set(CPACK_GENERATOR DEB)
-  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-  set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 endif()
 
