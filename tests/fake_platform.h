@@ -16,7 +16,7 @@
 #include "console/io_check.h"
 #include "platform/platform.h"
 
-namespace prumer::testing {
+namespace prumer::test_support {
 
 class FakePlatform final : public platform::Platform {
  public:
@@ -150,4 +150,4 @@ struct FakeChannels {
   ~FakeChannels() { IoErrorCode = 0; }
 };
 
-}  // namespace prumer::testing
+}  // namespace prumer::test_support

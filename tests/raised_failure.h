@@ -6,7 +6,7 @@
 #include "console/failure.h"
 #include "console/io_check.h"
 
-namespace prumer::testing {
+namespace prumer::test_support {
 
 // Fails the test when CheckIo raises nothing.
 inline EInOutError RaisedFailure() {
@@ -19,4 +19,4 @@ inline EInOutError RaisedFailure() {
   return EInOutError(u"", 0, nullptr);
 }
 
-}  // namespace prumer::testing
+}  // namespace prumer::test_support

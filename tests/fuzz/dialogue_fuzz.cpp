@@ -44,7 +44,7 @@ struct Run {
 };
 
 Run RunProgram(const std::string& input) {
-  prumer::testing::FakePlatform system;
+  prumer::test_support::FakePlatform system;
   system.ScriptInput(input);
   system.writeErrors.assign(OutputBlockLimit, 0);
   // Once gone, the reader stays gone.

@@ -32,7 +32,7 @@
 
 namespace {
 
-using prumer::testing::FakePlatform;
+using prumer::test_support::FakePlatform;
 
 // Failed reads that end that read only; 109 (broken pipe) is left out, since
 // it ends the input for good.
@@ -76,7 +76,7 @@ Delivery Schedule(const std::uint8_t* schedule, std::size_t scheduleSize,
 }
 
 std::vector<Statement> ReadAll(const Delivery& delivery, std::size_t byteCount) {
-  prumer::testing::FakeChannels channels;
+  prumer::test_support::FakeChannels channels;
   channels.system.reads.assign(delivery.reads.begin(), delivery.reads.end());
   prumer::ConsoleInput& input = channels.input;
 

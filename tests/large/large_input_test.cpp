@@ -15,7 +15,7 @@
 
 #include "process_runner.h"
 
-namespace prumer::testing {
+namespace prumer::test_support {
 namespace {
 
 constexpr auto Timeout = std::chrono::seconds(300);
@@ -278,4 +278,4 @@ INSTANTIATE_TEST_SUITE_P(Signs, HugeSumMean,
                          [](const auto& info) { return info.param.negative ? "Negative" : "Positive"; });
 
 }  // namespace
-}  // namespace prumer::testing
+}  // namespace prumer::test_support

@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace prumer::testing {
+namespace prumer::test_support {
 
 namespace {
 
@@ -125,4 +125,4 @@ ProcessResult RunProcess(const std::string& path, const InputSource& input,
   return result;
 }
 
-}  // namespace prumer::testing
+}  // namespace prumer::test_support

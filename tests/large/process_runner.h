@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace prumer::testing {
+namespace prumer::test_support {
 
 // The next piece of standard input; an empty piece closes it.
 using InputSource = std::function<std::string()>;
@@ -31,4 +31,4 @@ struct ProcessResult {
 ProcessResult RunProcess(const std::string& path, const InputSource& input,
                          const OutputSink& output, std::chrono::seconds timeout);
 
-}  // namespace prumer::testing
+}  // namespace prumer::test_support

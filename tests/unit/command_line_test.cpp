@@ -39,7 +39,7 @@ struct CommandLineCase {
 class CommandLine : public ::testing::TestWithParam<CommandLineCase> {};
 
 TEST_P(CommandLine, AnswersOrLetsTheDialogueRun) {
-  testing::FakePlatform system;
+  test_support::FakePlatform system;
   const CommandLineCase& which = GetParam();
   system.writeErrors = {which.outputWriteError};
   system.errorWriteError = which.errorWriteError;
@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<CommandLineCase>& info) { return info.param.name; });
 
 TEST(CommandLineHelp, EveryLineEndsWithCrLfAndFitsEightyColumns) {
-  testing::FakePlatform system;
+  test_support::FakePlatform system;
   ASSERT_EQ(AnswerCommandLine(std::vector<const char*>{"--help"}, system), 0);
   const std::string help = system.Output();
   ASSERT_TRUE(help.ends_with("\r\n"));
@@ -104,7 +104,7 @@ TEST(CommandLineHelp, EveryLineEndsWithCrLfAndFitsEightyColumns) {
 }
 
 TEST(CommandLineWrites, ShortWritesAreContinued) {
-  testing::FakePlatform system;
+  test_support::FakePlatform system;
   system.reportedWriteLimit = 3;
   EXPECT_EQ(AnswerCommandLine(std::vector<const char*>{"--version"}, system), 0);
   const std::string version = "prumer " PRUMER_EXPECTED_VERSION "\r\n";
@@ -116,13 +116,13 @@ TEST(CommandLineWrites, ShortWritesAreContinued) {
 
 // Failing writes are in the table above; these outputs fail without one.
 TEST(CommandLineWrites, AnAnswerNotWrittenEndsWithStatusOne) {
-  testing::FakePlatform noOutput;
+  test_support::FakePlatform noOutput;
   noOutput.outputHandleValid = false;
   EXPECT_EQ(AnswerCommandLine(std::vector<const char*>{"--version"}, noOutput), 1);
   EXPECT_EQ(noOutput.errorWrites,
             std::vector<std::string>{NotWritten("version", "I/O error 105")});
 
-  testing::FakePlatform takesNothing;
+  test_support::FakePlatform takesNothing;
   takesNothing.reportedWriteLimit = 0;
   EXPECT_EQ(AnswerCommandLine(std::vector<const char*>{"--help"}, takesNothing), 1);
   EXPECT_EQ(takesNothing.outputWriteCalls, 1);

@@ -10,8 +10,8 @@
 namespace prumer {
 namespace {
 
-using testing::FakeChannels;
-using testing::FakePlatform;
+using test_support::FakeChannels;
+using test_support::FakePlatform;
 
 // One number statement as the dialogue makes it: ReadInteger, SkipLine, then
 // the code that its check would find.

@@ -10,7 +10,7 @@
 namespace prumer {
 namespace {
 
-using testing::FakeChannels;
+using test_support::FakeChannels;
 using Blocks = std::vector<std::string>;
 
 std::u16string Repeated(char16_t c, std::size_t count) { return std::u16string(count, c); }

@@ -23,7 +23,7 @@ using Blocks = std::vector<std::string>;
 // test's length.
 class DialogueTest : public ::testing::Test {
  protected:
-  testing::FakePlatform system;
+  test_support::FakePlatform system;
 
   void SetUp() override {
     // As the program starts: a failure must end in the report, never in the

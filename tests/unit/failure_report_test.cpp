@@ -23,7 +23,7 @@ extern "C" const ElfW(Ehdr) __ehdr_start;
 namespace prumer {
 namespace {
 
-using testing::FakeChannels;
+using test_support::FakeChannels;
 using WriteLog = std::vector<std::pair<platform::Handle, std::string>>;
 
 constexpr platform::Handle StandardOutputHandle = 1;
@@ -37,7 +37,7 @@ std::string Narrow(const ReportText& report) {
 
 EInOutError FailureOfCode(std::int32_t code) {
   IoErrorCode = code;
-  return testing::RaisedFailure();
+  return test_support::RaisedFailure();
 }
 
 std::string Hex8(std::uintptr_t value) {

@@ -12,8 +12,8 @@
 namespace prumer {
 namespace {
 
-using testing::FakeChannels;
-using testing::RaisedFailure;
+using test_support::FakeChannels;
+using test_support::RaisedFailure;
 
 TEST(CheckIoTest, NoPendingCodeDoesNothingHoweverOften) {
   IoErrorCode = 0;

@@ -15,7 +15,7 @@ class WriteFixedTest : public ::testing::TestWithParam<FixedCase> {};
 std::string CaseName(const ::testing::TestParamInfo<FixedCase>& info) { return info.param.name; }
 
 TEST_P(WriteFixedTest, WritesWidth6With2Decimals) {
-  testing::FakeChannels c;
+  test_support::FakeChannels c;
   WriteFixed(c.output, GetParam().value, 6, 2);
   CloseOutput(c.output);
   EXPECT_EQ(c.system.Output(), GetParam().text);
