@@ -11,8 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/console_input.h"
-#include "console/console_output.h"
+#include "channel_access.h"
 #include "console/io_check.h"
 #include "platform/platform.h"
 
@@ -33,6 +32,7 @@ class FakePlatform final : public platform::Platform {
   bool outputHandleValid = true;
   // Codes for the next writes of standard output (0: the write succeeds).
   std::deque<std::int32_t> writeErrors;
+  platform::FileType errorType = platform::FileType::Character;
   // The code every write of standard error fails with (0: they succeed).
   std::int32_t errorWriteError = 0;
   // A successful write reports at most this many bytes written.
@@ -78,7 +78,11 @@ class FakePlatform final : public platform::Platform {
   }
 
   platform::FileType GetFileType(platform::Handle handle) override {
-    return handle == 1 ? outputType : platform::FileType::Character;
+    switch (handle) {
+      case 1: return outputType;
+      case 2: return errorType;
+      default: return platform::FileType::Character;
+    }
   }
 
   bool ReadFile(platform::Handle, std::uint8_t* buffer, std::uint32_t size,

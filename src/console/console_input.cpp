@@ -1,12 +1,16 @@
+#define PRUMER_CHANNEL_STATE
 #include "console/console_input.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string_view>
 
+#include "console/channel_state.h"
 #include "console/code_page.h"
 #include "console/io_check.h"
 #include "number/parse_integer.h"
+#include "number/signed_decimal.h"
+#include "platform/platform.h"
 
 namespace prumer {
 

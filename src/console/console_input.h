@@ -5,26 +5,13 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "number/signed_decimal.h"
-#include "platform/platform.h"
-
 namespace prumer {
 
 inline constexpr std::uint32_t InputBlockSize = 128;
 inline constexpr std::size_t WordCapacity = 32;
 
-// The channel's state. Its fields belong to console_input.cpp alone.
-struct ConsoleInput {
-  platform::Platform* platform;
-  bool open = false;
-  platform::Handle handle = platform::InvalidHandleValue;
-  // Bytes [position, count) of the buffer are not yet taken.
-  std::uint32_t position = 0;
-  std::uint32_t count = 0;
-  // A block, and room past it for the number reader's look ahead at the
-  // block's last word; the bytes there are never delivered.
-  std::uint8_t buffer[InputBlockSize + SignedDecimalReach] = {};
-};
+// A byte stream read through a block buffer; its state is the channel's own.
+struct ConsoleInput;
 
 // The program's standard input.
 extern ConsoleInput StandardInput;
@@ -39,14 +26,5 @@ bool ReadIntegerUnlessEnded(ConsoleInput& input, std::int32_t& value);
 
 // Discards the rest of the current line, its line feed included.
 void SkipLine(ConsoleInput& input);
-
-// What ReadByte reports when the input has ended.
-inline constexpr int EndOfInput = -1;
-
-// The next byte, taken, or EndOfInput (a byte 26 is never taken).
-int ReadByte(ConsoleInput& input);
-
-// Skips bytes 0..32; true at end of input, false with a word byte next.
-bool SkipBlanks(ConsoleInput& input);
 
 }  // namespace prumer

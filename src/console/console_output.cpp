@@ -1,10 +1,14 @@
+#define PRUMER_CHANNEL_STATE
 #include "console/console_output.h"
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
+#include "console/channel_state.h"
 #include "console/code_page.h"
 #include "console/io_check.h"
+#include "console/standard_stream.h"
 #include "number/fixed_format.h"
 #include "number/integer_form.h"
 
@@ -18,13 +22,11 @@ static_assert(LongestIntegerForm <= OutputPieceCapacity);
 
 // Apart from ReadyToPut, which every writer runs, so that the check stays small.
 [[gnu::noinline]] bool OpenOutput(ConsoleOutput& output) {
-  const platform::Handle handle =
-      output.platform->GetStdHandle(platform::StandardStream::Output);
-  if (handle == platform::InvalidHandleValue) return false;
-  const platform::FileType type = output.platform->GetFileType(handle);
-  if (type == platform::FileType::Unknown) return false;
-  output.handle = handle;
-  output.characterDevice = type == platform::FileType::Character;
+  const std::optional<OpenedStream> opened =
+      OpenStandardStream(*output.platform, platform::StandardStream::Output);
+  if (!opened) return false;
+  output.handle = opened->handle;
+  output.characterDevice = opened->characterDevice;
   output.fill = 0;
   output.open = true;
   return true;

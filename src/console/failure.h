@@ -45,6 +45,11 @@ class EOutOfMemory final : public Exception {
   std::u16string_view Message() const override { return u"Out of memory"; }
 };
 
+// Raises EOutOfMemory at `location` (null when the place is not known). With
+// no memory left to throw a failure, it is reported where it arises, as the
+// top-level handling would report it, and the process ends with status 1.
+[[noreturn]] void RaiseOutOfMemory(const void* location);
+
 // The place of the call that failed, in the calling function: the last byte
 // of the call instruction. The return address itself often belongs to the
 // next statement, which would send a reader of the offset to the wrong line.

@@ -8,6 +8,7 @@
 
 #include "console/console_output.h"
 #include "console/io_check.h"
+#include "console/standard_stream.h"
 
 namespace prumer {
 
@@ -43,14 +44,6 @@ void WriteOutRemainingOutput(ConsoleOutput& output) {
   CheckIo();
 }
 
-void WriteToStandardError(platform::Platform& system, std::string_view bytes) {
-  const platform::Handle handle = system.GetStdHandle(platform::StandardStream::Error);
-  if (handle == platform::InvalidHandleValue) return;
-  std::uint32_t written = 0;
-  system.WriteFile(handle, reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                   static_cast<std::uint32_t>(bytes.size()), written);
-}
-
 void WriteReport(const Exception& failure, platform::Platform& system) {
   // Static: a report is made once in a run, and when memory has run out the
   // stack may not grow to hold it.
@@ -59,14 +52,15 @@ void WriteReport(const Exception& failure, platform::Platform& system) {
   static char bytes[ReportCapacity * platform::MaxBytesPerUnit];
   place = LocateFailure(failure.Location());
   report = ComposeReport(failure, place.moduleName.View(), place.offset);
-  const std::size_t size = platform::WideCharToMultiByte(platform::CP_OEMCP, report.View(), bytes);
-  WriteToStandardError(system, {bytes, size});
-  WriteToStandardError(system, "\r\n");
+  const std::size_t size = platform::WideCharToMultiByte(platform::OemCodePage, report.View(), bytes);
+  // A report that cannot be written is lost; the exit status still tells.
+  WriteToStandardStream(system, platform::StandardStream::Error, {bytes, size});
+  WriteToStandardStream(system, platform::StandardStream::Error, "\r\n");
 }
 
-// The output that RunReportingFailures guards, for a failure reported where
-// it arises.
+// Where RunReportingFailures reports, for a failure reported where it arises.
 ConsoleOutput* guardedOutput = &StandardOutput;
+platform::Platform* guardedSystem = &platform::SystemPlatform();
 
 // Operator new finds no memory: nothing that the program could do without it
 // is worth a failure that needs memory to be thrown.
@@ -101,40 +95,43 @@ ReportText ComposeReport(const Exception& failure, std::u16string_view moduleNam
 }
 
 // NOLINTNEXTLINE(misc-no-recursion): once at most; the failed write it reports empties the buffer
-int ReportFailure(const Exception& failure, ConsoleOutput& output) {
+int ReportFailure(const Exception& failure, ConsoleOutput& output, platform::Platform& system) {
   try {
     WriteOutRemainingOutput(output);
   } catch (const EInOutError& writeFailure) {
     // Reported in place of the failure itself; the buffer is empty after a
     // failed write, so this second report writes nothing before it.
-    return ReportFailure(writeFailure, output);
+    return ReportFailure(writeFailure, output, system);
   }
-  WriteReport(failure, *output.platform);
+  WriteReport(failure, system);
   return 1;
 }
 
 void RaiseOutOfMemory(const void* location) {
   // Declined, the failure goes on unhandled, as a thrown one would.
   if (!platform::OfferToLastChanceFilter(location)) std::abort();
-  std::exit(ReportFailure(EOutOfMemory(location), *guardedOutput));
+  std::exit(ReportFailure(EOutOfMemory(location), *guardedOutput, *guardedSystem));
 }
 
-int RunReportingFailures(void (*run)(), ConsoleOutput& output) {
+int RunReportingFailures(void (*run)(), ConsoleOutput& output, platform::Platform& system) {
   // The guard is the caller's again once the run has ended, however it ends.
   struct Guard {
     ConsoleOutput* output;
+    platform::Platform* system;
     std::new_handler newHandler;
     ~Guard() {
       guardedOutput = output;
+      guardedSystem = system;
       std::set_new_handler(newHandler);
     }
-  } const previous{std::exchange(guardedOutput, &output), std::set_new_handler(ReportMemoryRunOut)};
+  } const previous{std::exchange(guardedOutput, &output), std::exchange(guardedSystem, &system),
+                   std::set_new_handler(ReportMemoryRunOut)};
   try {
     run();
     return 0;
   } catch (const Exception& failure) {
     if (!platform::OfferToLastChanceFilter(failure.Location())) throw;
-    return ReportFailure(failure, output);
+    return ReportFailure(failure, output, system);
   }
 }
 

@@ -36,19 +36,14 @@ FailurePlace LocateFailure(const void* location);
 struct ConsoleOutput;
 
 // Runs `run` within reach of the failure report: 0 when it returns, else the
-// escaping failure is reported (unless the system's last-chance handling
-// takes it over: it then goes on unhandled) and the result is 1. Memory that
-// runs out on the way is reported as EOutOfMemory.
-int RunReportingFailures(void (*run)(), ConsoleOutput& output);
+// escaping failure is reported on the standard error of `system` (unless the
+// system's last-chance handling takes it over: it then goes on unhandled) and
+// the result is 1. Memory that runs out on the way is reported as EOutOfMemory.
+int RunReportingFailures(void (*run)(), ConsoleOutput& output, platform::Platform& system);
 
 // Writes out what `output` holds, then reports the failure (or the failure of
-// that write instead) on the standard error of output's platform. Returns the
-// exit status, 1.
-int ReportFailure(const Exception& failure, ConsoleOutput& output);
-
-// Raises EOutOfMemory at `location` (null when the place is not known). With
-// no memory left to throw a failure, it is reported where it arises, as the
-// top-level handling would report it, and the process ends with status 1.
-[[noreturn]] void RaiseOutOfMemory(const void* location);
+// that write instead) on the standard error of `system`. Returns the exit
+// status, 1.
+int ReportFailure(const Exception& failure, ConsoleOutput& output, platform::Platform& system);
 
 }  // namespace prumer

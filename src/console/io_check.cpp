@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "console/failure.h"
-#include "console/failure_report.h"
 #include "number/integer_form.h"
 
 namespace prumer {
@@ -12,13 +11,13 @@ thread_local constinit std::int32_t IoErrorCode = 0;
 
 std::u16string IoErrorMessage(std::int32_t code) {
   switch (code) {
-    case 2: return u"File not found";
-    case 3: return u"Invalid file name - %s";
-    case 4: return u"Too many open files";
-    case 5: return u"File access denied";
-    case 100: return u"Read beyond end of file";
-    case 101: return u"Disk full";
-    case 106: return u"Invalid numeric input";
+    case CodeFileNotFound: return u"File not found";
+    case CodeInvalidFileName: return u"Invalid file name - %s";
+    case CodeTooManyOpenFiles: return u"Too many open files";
+    case CodeFileAccessDenied: return u"File access denied";
+    case CodeReadBeyondEnd: return u"Read beyond end of file";
+    case CodeDiskFull: return u"Disk full";
+    case CodeInvalidNumericInput: return u"Invalid numeric input";
     default: break;
   }
   std::uint8_t form[LongestIntegerForm];

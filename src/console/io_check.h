@@ -12,10 +12,16 @@ namespace prumer {
 // GCC's undefined-behaviour sanitizer misreports as a null load.
 extern thread_local constinit std::int32_t IoErrorCode;
 
-inline constexpr std::int32_t CodeInvalidNumericInput = 106;
+// The codes the channel leaves itself, and those the message table names.
+inline constexpr std::int32_t CodeFileNotFound = 2;
+inline constexpr std::int32_t CodeInvalidFileName = 3;
+inline constexpr std::int32_t CodeTooManyOpenFiles = 4;
+inline constexpr std::int32_t CodeFileAccessDenied = 5;
+inline constexpr std::int32_t CodeReadBeyondEnd = 100;
+inline constexpr std::int32_t CodeDiskFull = 101;
 inline constexpr std::int32_t CodeInputNotOpen = 104;
 inline constexpr std::int32_t CodeOutputNotOpen = 105;
-inline constexpr std::int32_t CodeDiskFull = 101;
+inline constexpr std::int32_t CodeInvalidNumericInput = 106;
 
 // The message EInOutError carries for a code.
 std::u16string IoErrorMessage(std::int32_t code);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "console/io_check.h"
+#include "console/standard_stream.h"
 
 namespace prumer {
 
@@ -31,37 +32,17 @@ constexpr std::string_view HelpText =
     "\r\n"
     "The manual: man prumer (README.md beside the Windows program).\r\n";
 
-// The code of the failure, 0 when the whole text was written. As for the
-// dialogue's output, a stream without a handle of a known type is not open.
-std::int32_t WriteAll(platform::Platform& system, platform::StandardStream stream,
-                      std::string_view text) {
-  const platform::Handle handle = system.GetStdHandle(stream);
-  if (handle == platform::InvalidHandleValue ||
-      system.GetFileType(handle) == platform::FileType::Unknown)
-    return CodeOutputNotOpen;
-  while (!text.empty()) {
-    std::uint32_t written = 0;
-    if (!system.WriteFile(handle, reinterpret_cast<const std::uint8_t*>(text.data()),
-                          static_cast<std::uint32_t>(text.size()), written))
-      return system.GetLastError();
-    // A stream that takes no byte without failing is full: asking again
-    // would never end.
-    if (written == 0) return CodeDiskFull;
-    text.remove_prefix(written);
-  }
-  return 0;
-}
-
 // Help or version on standard output; when it cannot be written, one line on
 // standard error says so and why, as far as that stream can still be written.
 int WriteAnswer(platform::Platform& system, std::string_view answer, std::string_view text) {
-  const std::int32_t code = WriteAll(system, platform::StandardStream::Output, text);
+  const std::int32_t code = WriteToStandardStream(system, platform::StandardStream::Output, text);
   if (code == 0) return 0;
   const std::u16string message = IoErrorMessage(code);
   std::string reason(message.size() * platform::MaxBytesPerUnit, '\0');
-  reason.resize(platform::WideCharToMultiByte(platform::CP_OEMCP, message, reason.data()));
-  WriteAll(system, platform::StandardStream::Error,
-           "prumer: the " + std::string(answer) + " could not be written: " + reason + "\r\n");
+  reason.resize(platform::WideCharToMultiByte(platform::OemCodePage, message, reason.data()));
+  WriteToStandardStream(
+      system, platform::StandardStream::Error,
+      "prumer: the " + std::string(answer) + " could not be written: " + reason + "\r\n");
   return 1;
 }
 
@@ -79,8 +60,9 @@ std::optional<int> AnswerCommandLine(std::span<const char* const> arguments,
   const bool firstIsKnown = first == "--help" || first == "--version";
   const std::string_view refused = firstIsKnown ? arguments[1] : first;
   // The status tells of the refusal even when its line is lost.
-  WriteAll(system, platform::StandardStream::Error,
-           "prumer: unexpected argument '" + std::string(refused) + "'; see prumer --help\r\n");
+  WriteToStandardStream(
+      system, platform::StandardStream::Error,
+      "prumer: unexpected argument '" + std::string(refused) + "'; see prumer --help\r\n");
   return UsageErrorStatus;
 }
 

@@ -20,5 +20,6 @@ int main(int argc, char* argv[]) {
     return *status;
   prumer::platform::SetFloatingPointEnvironment();
   prumer::RecordAnsiCodePage();
-  return prumer::RunReportingFailures(prumer::RunUntilNormalEnd, prumer::StandardOutput);
+  return prumer::RunReportingFailures(prumer::RunUntilNormalEnd, prumer::StandardOutput,
+                                      prumer::platform::SystemPlatform());
 }

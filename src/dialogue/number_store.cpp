@@ -4,7 +4,6 @@
 #include <numeric>
 
 #include "console/failure.h"
-#include "console/failure_report.h"
 
 namespace prumer {
 

@@ -29,22 +29,22 @@ constexpr std::uint32_t Utf8CodePage = 65001;
 
 std::int32_t SystemErrorCode(int error, int descriptor) {
   switch (error) {
-    case ENOENT: return 2;
+    case ENOENT: return ErrorFileNotFound;
     case EMFILE:
-    case ENFILE: return 4;
+    case ENFILE: return ErrorTooManyOpenFiles;
     case EACCES:
     case EPERM:
-    case EROFS: return 5;
+    case EROFS: return ErrorAccessDenied;
     // An open descriptor refused for the direction asked is an access fault.
-    case EBADF: return fcntl(descriptor, F_GETFL) != -1 ? 5 : 6;
+    case EBADF: return fcntl(descriptor, F_GETFL) != -1 ? ErrorAccessDenied : ErrorInvalidHandle;
     case ENOSPC:
-    case EDQUOT: return 112;
-    case EPIPE: return 232;
-    case EISDIR: return 1;
-    case EINVAL: return 87;
-    case EFBIG: return 223;
-    case EIO: return 1117;
-    default: return 31;
+    case EDQUOT: return ErrorDiskFull;
+    case EPIPE: return ErrorPipeClosing;
+    case EISDIR: return ErrorInvalidFunction;
+    case EINVAL: return ErrorInvalidParameter;
+    case EFBIG: return ErrorFileTooLarge;
+    case EIO: return ErrorIoDevice;
+    default: return ErrorDeviceFailure;
   }
 }
 
@@ -80,7 +80,7 @@ class LinuxPlatform final : public Platform {
   }
 
   bool ReadFile(Handle handle, std::uint8_t* buffer, std::uint32_t size,
-                             std::uint32_t& bytesRead) override {
+                std::uint32_t& bytesRead) override {
     const int descriptor = static_cast<int>(handle);
     ssize_t result;
     while ((result = read(descriptor, buffer, size)) < 0) {
@@ -93,8 +93,10 @@ class LinuxPlatform final : public Platform {
     return true;
   }
 
+  // Writes every byte, as the system's write call to a blocking stream does
+  // elsewhere: a short write here is continued, the one place it is.
   bool WriteFile(Handle handle, const std::uint8_t* data, std::uint32_t size,
-                              std::uint32_t& bytesWritten) override {
+                 std::uint32_t& bytesWritten) override {
     const int descriptor = static_cast<int>(handle);
     bytesWritten = 0;
     while (bytesWritten < size) {
@@ -102,6 +104,12 @@ class LinuxPlatform final : public Platform {
       if (result < 0) {
         if (errno == EINTR || (WouldBlock(errno) && AwaitReady(descriptor, POLLOUT))) continue;
         lastError_ = SystemErrorCode(errno, descriptor);
+        return false;
+      }
+      // A stream that takes no byte without failing is full: asking again
+      // would never end.
+      if (result == 0) {
+        lastError_ = ErrorDiskFull;
         return false;
       }
       bytesWritten += static_cast<std::uint32_t>(result);

@@ -19,8 +19,21 @@ enum class StandardStream { Input, Output, Error };
 // Only the character type matters to the channel: it marks a console.
 enum class FileType { Unknown, Character, Other };
 
-// System error codes the channel gives meaning to.
+// System error codes, numbered as on the system the program was first made
+// for, whatever system it runs on. The channel gives meaning to the broken
+// pipe alone; the others reach the user as their numbers.
+inline constexpr std::int32_t ErrorInvalidFunction = 1;
+inline constexpr std::int32_t ErrorFileNotFound = 2;
+inline constexpr std::int32_t ErrorTooManyOpenFiles = 4;
+inline constexpr std::int32_t ErrorAccessDenied = 5;
+inline constexpr std::int32_t ErrorInvalidHandle = 6;
+inline constexpr std::int32_t ErrorDeviceFailure = 31;
+inline constexpr std::int32_t ErrorInvalidParameter = 87;
 inline constexpr std::int32_t ErrorBrokenPipe = 109;
+inline constexpr std::int32_t ErrorDiskFull = 112;
+inline constexpr std::int32_t ErrorFileTooLarge = 223;
+inline constexpr std::int32_t ErrorPipeClosing = 232;
+inline constexpr std::int32_t ErrorIoDevice = 1117;
 
 class Platform {
  public:
@@ -57,7 +70,8 @@ void* AllocateStoreBlock(std::size_t size);
 void ReleaseStoreBlock(void* block, std::size_t size);
 
 // Code pages.
-inline constexpr std::uint32_t CP_OEMCP = 1;
+// The code page the failure report is written in: the system's OEM one.
+inline constexpr std::uint32_t OemCodePage = 1;
 std::uint32_t GetACP();
 // Decodes bytes into at most bytes.size() UTF-16 units written to `out`;
 // returns how many were written.

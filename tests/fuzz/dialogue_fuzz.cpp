@@ -61,7 +61,7 @@ Run RunProgram(const std::string& input) {
   prumer::platform::SetFloatingPointEnvironment();
   prumer::RecordAnsiCodePage();
   const int status =
-      prumer::RunReportingFailures(prumer::RunUntilNormalEnd, prumer::StandardOutput);
+      prumer::RunReportingFailures(prumer::RunUntilNormalEnd, prumer::StandardOutput, system);
   fesetenv(&saved);
 
   prumer::StandardInput = prumer::ConsoleInput{&prumer::platform::SystemPlatform()};

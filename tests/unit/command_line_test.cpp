@@ -76,13 +76,15 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"FirstOfTwoUnknown", {"x", "--help"}, UsageErrorStatus, "",
                         Refusal("x")},
         CommandLineCase{"HelpNotWritten", {"--help"}, 1, "", NotWritten("help", "I/O error 112"),
-                        112},
+                        platform::ErrorDiskFull},
         CommandLineCase{"VersionNotWritten", {"--version"}, 1, "",
-                        NotWritten("version", "File access denied"), 5},
-        CommandLineCase{"NeitherVersionNorItsFailureWritten", {"--version"}, 1, "", "", 112, 6},
-        CommandLineCase{"RefusalNotWritten", {"-h"}, UsageErrorStatus, "", "", 0, 6},
+                        NotWritten("version", "File access denied"), platform::ErrorAccessDenied},
+        CommandLineCase{"NeitherVersionNorItsFailureWritten", {"--version"}, 1, "", "",
+                        platform::ErrorDiskFull, platform::ErrorInvalidHandle},
+        CommandLineCase{"RefusalNotWritten", {"-h"}, UsageErrorStatus, "", "", 0,
+                        platform::ErrorInvalidHandle},
         CommandLineCase{"RefusalAfterHelpNotWritten", {"--help", "-h"}, UsageErrorStatus, "", "",
-                        0, 112}),
+                        0, platform::ErrorDiskFull}),
     [](const ::testing::TestParamInfo<CommandLineCase>& info) { return info.param.name; });
 
 TEST(CommandLineHelp, EveryLineEndsWithCrLfAndFitsEightyColumns) {
@@ -103,30 +105,38 @@ TEST(CommandLineHelp, EveryLineEndsWithCrLfAndFitsEightyColumns) {
   EXPECT_EQ(lineStart, help.size());
 }
 
-TEST(CommandLineWrites, ShortWritesAreContinued) {
-  test_support::FakePlatform system;
-  system.reportedWriteLimit = 3;
-  EXPECT_EQ(AnswerCommandLine(std::vector<const char*>{"--version"}, system), 0);
-  const std::string version = "prumer " PRUMER_EXPECTED_VERSION "\r\n";
-  std::vector<std::string> offered;
-  for (std::size_t start = 0; start < version.size(); start += 3)
-    offered.push_back(version.substr(start));
-  EXPECT_EQ(system.outputWrites, offered);
+// The platform continues a short write; a write that succeeds counts as
+// whole, whatever count it reports, as the channel counts one.
+TEST(CommandLineWrites, ASucceededWriteCountsAsWhole) {
+  for (const std::uint32_t reported : {0u, 3u}) {
+    test_support::FakePlatform system;
+    system.reportedWriteLimit = reported;
+    EXPECT_EQ(AnswerCommandLine(std::vector<const char*>{"--version"}, system), 0);
+    EXPECT_EQ(system.outputWrites,
+              std::vector<std::string>{"prumer " PRUMER_EXPECTED_VERSION "\r\n"});
+  }
 }
 
-// Failing writes are in the table above; these outputs fail without one.
-TEST(CommandLineWrites, AnAnswerNotWrittenEndsWithStatusOne) {
-  test_support::FakePlatform noOutput;
-  noOutput.outputHandleValid = false;
-  EXPECT_EQ(AnswerCommandLine(std::vector<const char*>{"--version"}, noOutput), 1);
-  EXPECT_EQ(noOutput.errorWrites,
-            std::vector<std::string>{NotWritten("version", "I/O error 105")});
+// Failing writes are in the table above; these outputs are not open, as the
+// channel tells: no handle, or a handle of no known type.
+TEST(CommandLineWrites, AnAnswerToAStreamNotOpenEndsWithStatusOne) {
+  test_support::FakePlatform noHandle;
+  noHandle.outputHandleValid = false;
+  test_support::FakePlatform unknownType;
+  unknownType.outputType = platform::FileType::Unknown;
+  for (test_support::FakePlatform* system : {&noHandle, &unknownType}) {
+    EXPECT_EQ(AnswerCommandLine(std::vector<const char*>{"--version"}, *system), 1);
+    EXPECT_EQ(system->outputWriteCalls, 0);
+    EXPECT_EQ(system->errorWrites,
+              std::vector<std::string>{NotWritten("version", "I/O error 105")});
+  }
+}
 
-  test_support::FakePlatform takesNothing;
-  takesNothing.reportedWriteLimit = 0;
-  EXPECT_EQ(AnswerCommandLine(std::vector<const char*>{"--help"}, takesNothing), 1);
-  EXPECT_EQ(takesNothing.outputWriteCalls, 1);
-  EXPECT_EQ(takesNothing.errorWrites, std::vector<std::string>{NotWritten("help", "Disk full")});
+TEST(CommandLineWrites, ARefusalToAStandardErrorNotOpenIsLostButStillRefused) {
+  test_support::FakePlatform system;
+  system.errorType = platform::FileType::Unknown;
+  EXPECT_EQ(AnswerCommandLine(std::vector<const char*>{"-h"}, system), UsageErrorStatus);
+  EXPECT_TRUE(system.writeLog.empty());
 }
 
 }  // namespace

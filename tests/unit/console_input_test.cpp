@@ -246,7 +246,11 @@ TEST_P(FailedReadTest, EndsThatReadOnlyAndLeavesItsCode) {
   EXPECT_EQ(channels.system.readCalls, 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Codes, FailedReadTest, ::testing::Values(5, 6, 1, 232, 1117, -3));
+INSTANTIATE_TEST_SUITE_P(Codes, FailedReadTest, ::testing::Values(platform::ErrorAccessDenied,
+                                                            platform::ErrorInvalidHandle,
+                                                            platform::ErrorInvalidFunction,
+                                                            platform::ErrorPipeClosing,
+                                                            platform::ErrorIoDevice, -3));
 
 TEST(ConsoleInputTest, FailedReadMidWordEndsTheWord) {
   FakeChannels channels;

@@ -177,14 +177,16 @@ TEST_P(FailedWriteTest, FailedFlushOnCharacterDeviceEndsTheStream) {
   EXPECT_EQ(IoErrorCode, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(SystemCodes, FailedWriteTest, ::testing::Values(5, 112, 232, 1117, 31));
+INSTANTIATE_TEST_SUITE_P(SystemCodes, FailedWriteTest, ::testing::Values(platform::ErrorAccessDenied,
+                                           platform::ErrorDiskFull, platform::ErrorPipeClosing,
+                                           platform::ErrorIoDevice, platform::ErrorDeviceFailure));
 
 TEST(ConsoleOutputTest, FailedFinalWriteLeavesItsCode) {
   FakeChannels c;
-  c.system.writeErrors = {112};
+  c.system.writeErrors = {platform::ErrorDiskFull};
   WriteText(c.output, u"tail");
   CloseOutput(c.output);
-  EXPECT_EQ(IoErrorCode, 112);
+  EXPECT_EQ(IoErrorCode, platform::ErrorDiskFull);
   EXPECT_TRUE(c.system.outputWrites.empty());
 }
 
@@ -199,12 +201,12 @@ TEST(ConsoleOutputTest, ShortWriteCountIsNoFailure) {
 
 TEST(ConsoleOutputTest, LaterFailureReplacesThePendingCode) {
   FakeChannels c;
-  c.system.writeErrors = {112};
-  IoErrorCode = 106;
+  c.system.writeErrors = {platform::ErrorDiskFull};
+  IoErrorCode = CodeInvalidNumericInput;
   WriteText(c.output, u"fine");
-  EXPECT_EQ(IoErrorCode, 106);  // a success clears nothing
+  EXPECT_EQ(IoErrorCode, CodeInvalidNumericInput);  // a success clears nothing
   WriteText(c.output, Repeated(u'x', 200));
-  EXPECT_EQ(IoErrorCode, 112);
+  EXPECT_EQ(IoErrorCode, platform::ErrorDiskFull);
 }
 
 struct IntegerCase {
@@ -345,7 +347,7 @@ TEST(ListedNumberTest, WritesTheStreamInBlocksFromEveryFill) {
                                  100'000'000, 999'999'999, 1'000'000'000, INT32_MAX,
                                  99'999'999, -7, 0};
   const std::u16string_view texts[] = {u", ", u"", u";"};
-  for (const std::int32_t failure : {0, 112}) {
+  for (const std::int32_t failure : {0, platform::ErrorDiskFull}) {
     for (std::size_t fill = 0; fill < OutputBufferSize; ++fill) {
       for (const std::int32_t value : values) {
         for (const std::u16string_view text : texts) {

@@ -219,7 +219,7 @@ TEST_F(DialogueTest, BlockLostMidListingEndsTheOutput) {
   for (int i = 0; i < 40; ++i) input += "12345\n";
   system.ScriptInput(input + "\n");
   system.writeErrors = {0, 112};
-  EXPECT_EQ(RunReportingFailures(RunUntilNormalEnd, StandardOutput), 1);
+  EXPECT_EQ(RunReportingFailures(RunUntilNormalEnd, StandardOutput, system), 1);
   EXPECT_EQ(system.outputWriteCalls, 2);
   std::string listing;
   for (int i = 0; i < 40; ++i) listing += "12345, ";
@@ -230,7 +230,7 @@ TEST_F(DialogueTest, BlockLostMidListingEndsTheOutput) {
 
 TEST_F(DialogueTest, UnreadableCountIsReportedAfterThePrompt) {
   system.ScriptInput("abc\n");
-  EXPECT_EQ(RunReportingFailures(RunUntilNormalEnd, StandardOutput), 1);
+  EXPECT_EQ(RunReportingFailures(RunUntilNormalEnd, StandardOutput, system), 1);
   ASSERT_EQ(system.writeLog.size(), 3u);
   EXPECT_EQ(system.writeLog[0].second, Prompt);
   const std::string& report = system.writeLog[1].second;

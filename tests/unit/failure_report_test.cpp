@@ -31,7 +31,7 @@ constexpr platform::Handle StandardErrorHandle = 2;
 
 std::string Narrow(const ReportText& report) {
   std::string bytes(report.length * platform::MaxBytesPerUnit, '\0');
-  bytes.resize(platform::WideCharToMultiByte(platform::CP_OEMCP, report.View(), bytes.data()));
+  bytes.resize(platform::WideCharToMultiByte(platform::OemCodePage, report.View(), bytes.data()));
   return bytes;
 }
 
@@ -148,7 +148,7 @@ TEST(ComposeReportTest, HoldsAtMost1024Characters) {
 }
 
 TEST(LocateFailureTest, PlaceInTheExecutableIsCountedFromItsImagesStart) {
-  const EInOutError failure = FailureOfCode(106);
+  const EInOutError failure = FailureOfCode(CodeInvalidNumericInput);
   const FailurePlace place = LocateFailure(failure.Location());
   EXPECT_TRUE(place.moduleName.View() == TestProgram);
 #if defined(__linux__)
@@ -175,10 +175,10 @@ class ReportFailureTest : public ::testing::Test {
 
 TEST_F(ReportFailureTest, WritesBufferedOutputThenTheReportThenALineEnd) {
   WriteText(c.output, u"Zadej pocet: ");
-  const EInOutError failure = FailureOfCode(106);
+  const EInOutError failure = FailureOfCode(CodeInvalidNumericInput);
   const std::string offset = Hex8(LocateFailure(failure.Location()).offset);
 
-  EXPECT_EQ(ReportFailure(failure, c.output), 1);
+  EXPECT_EQ(ReportFailure(failure, c.output, c.system), 1);
   EXPECT_EQ(c.system.writeLog,
             (WriteLog{{StandardOutputHandle, "Zadej pocet: "},
                       {StandardErrorHandle, std::string("Exception EInOutError in module ") +
@@ -191,7 +191,7 @@ TEST_F(ReportFailureTest, WritesBufferedOutputThenTheReportThenALineEnd) {
 TEST_F(ReportFailureTest, CharacterDeviceGetsItsBufferedOutputFirstToo) {
   c.system.outputType = platform::FileType::Character;
   WriteInteger(c.output, 12);
-  ReportFailure(FailureOfCode(109), c.output);
+  ReportFailure(FailureOfCode(platform::ErrorBrokenPipe), c.output, c.system);
   ASSERT_EQ(c.system.writeLog.size(), 3u);
   EXPECT_EQ(c.system.writeLog[0], (std::pair<platform::Handle, std::string>{1, "12"}));
   EXPECT_TRUE(c.system.writeLog[1].second.ends_with(".\r\nI/O error 109.\r\n"));
@@ -199,7 +199,7 @@ TEST_F(ReportFailureTest, CharacterDeviceGetsItsBufferedOutputFirstToo) {
 
 TEST_F(ReportFailureTest, NeverOpenedOutputWritesNothingButTheReport) {
   c.system.outputHandleValid = false;
-  EXPECT_EQ(ReportFailure(EOutOfMemory(nullptr), c.output), 1);
+  EXPECT_EQ(ReportFailure(EOutOfMemory(nullptr), c.output, c.system), 1);
   EXPECT_EQ(c.system.outputWriteCalls, 0);
   EXPECT_EQ(c.system.errorWrites,
             (std::vector<std::string>{
@@ -232,16 +232,23 @@ TEST(RunReportingFailuresTest, MemoryRunOutEndsTheRunWithStatus1) {
             [] {
               unreachedBlock = ::operator new(everything);
             },
-            c.output);
+            c.output, c.system);
       },
       ::testing::ExitedWithCode(1), "");
 }
 #endif
 
+TEST_F(ReportFailureTest, StandardErrorNotOpenLosesTheReportNotTheStatus) {
+  c.system.errorType = platform::FileType::Unknown;
+  WriteText(c.output, u"Zadej pocet: ");
+  EXPECT_EQ(ReportFailure(FailureOfCode(CodeInvalidNumericInput), c.output, c.system), 1);
+  EXPECT_EQ(c.system.writeLog, (WriteLog{{StandardOutputHandle, "Zadej pocet: "}}));
+}
+
 TEST_F(ReportFailureTest, FailedWriteOfBufferedOutputIsReportedInstead) {
-  c.system.writeErrors = {112};
+  c.system.writeErrors = {platform::ErrorDiskFull};
   WriteText(c.output, u"Zadej pocet: Zadej cisla\r\n");
-  EXPECT_EQ(ReportFailure(FailureOfCode(106), c.output), 1);
+  EXPECT_EQ(ReportFailure(FailureOfCode(CodeInvalidNumericInput), c.output, c.system), 1);
   EXPECT_TRUE(c.system.outputWrites.empty());
   ASSERT_EQ(c.system.errorWrites.size(), 2u);
   EXPECT_TRUE(IsReport(c.system.errorWrites[0],

@@ -43,20 +43,20 @@ TEST_P(CheckIoMessageTest, RaisesWithTheCodeAndItsMessage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CheckIoMessageTest,
-    ::testing::Values(MessageCase{2, u"File not found"},
-                      MessageCase{3, u"Invalid file name - %s"},
-                      MessageCase{4, u"Too many open files"},
-                      MessageCase{5, u"File access denied"},
-                      MessageCase{100, u"Read beyond end of file"},
-                      MessageCase{101, u"Disk full"},
-                      MessageCase{106, u"Invalid numeric input"},
-                      MessageCase{1, u"I/O error 1"},
-                      MessageCase{6, u"I/O error 6"},
-                      MessageCase{104, u"I/O error 104"},
-                      MessageCase{105, u"I/O error 105"},
-                      MessageCase{109, u"I/O error 109"},
-                      MessageCase{112, u"I/O error 112"},
-                      MessageCase{232, u"I/O error 232"},
+    ::testing::Values(MessageCase{CodeFileNotFound, u"File not found"},
+                      MessageCase{CodeInvalidFileName, u"Invalid file name - %s"},
+                      MessageCase{CodeTooManyOpenFiles, u"Too many open files"},
+                      MessageCase{CodeFileAccessDenied, u"File access denied"},
+                      MessageCase{CodeReadBeyondEnd, u"Read beyond end of file"},
+                      MessageCase{CodeDiskFull, u"Disk full"},
+                      MessageCase{CodeInvalidNumericInput, u"Invalid numeric input"},
+                      MessageCase{platform::ErrorInvalidFunction, u"I/O error 1"},
+                      MessageCase{platform::ErrorInvalidHandle, u"I/O error 6"},
+                      MessageCase{CodeInputNotOpen, u"I/O error 104"},
+                      MessageCase{CodeOutputNotOpen, u"I/O error 105"},
+                      MessageCase{platform::ErrorBrokenPipe, u"I/O error 109"},
+                      MessageCase{platform::ErrorDiskFull, u"I/O error 112"},
+                      MessageCase{platform::ErrorPipeClosing, u"I/O error 232"},
                       MessageCase{-1, u"I/O error -1"},
                       MessageCase{-106, u"I/O error -106"},
                       MessageCase{0x7fffffff, u"I/O error 2147483647"},
@@ -70,29 +70,29 @@ TEST(CheckIoTest, LaterOfTwoFailuresInOneStatementWins) {
   ReadInteger(c.input);          // 106
   SkipLine(c.input);
   const EInOutError failure = RaisedFailure();
-  EXPECT_EQ(failure.ErrorCode(), 106);
+  EXPECT_EQ(failure.ErrorCode(), CodeInvalidNumericInput);
   EXPECT_TRUE(failure.Message() == u"Invalid numeric input");
 }
 
 TEST(CheckIoTest, FailedReadAfterBadWordWins) {
   FakeChannels c;
   c.system.reads.push_back({"abc "});
-  c.system.reads.push_back({"", 5});
+  c.system.reads.push_back({"", platform::ErrorAccessDenied});
   ReadInteger(c.input);  // 106
-  SkipLine(c.input);     // its refill fails with 5
+  SkipLine(c.input);     // its refill fails
   const EInOutError failure = RaisedFailure();
-  EXPECT_EQ(failure.ErrorCode(), 5);
+  EXPECT_EQ(failure.ErrorCode(), platform::ErrorAccessDenied);
   EXPECT_TRUE(failure.Message() == u"File access denied");
 }
 
 TEST(CheckIoTest, FailedWriteOfStandardOutputGivesItsMessage) {
   FakeChannels c;
   c.system.outputType = platform::FileType::Character;
-  c.system.writeErrors = {5};
+  c.system.writeErrors = {platform::ErrorAccessDenied};
   WriteText(c.output, u"Zadej pocet: ");
   FlushOutput(c.output);
   const EInOutError failure = RaisedFailure();
-  EXPECT_EQ(failure.ErrorCode(), 5);
+  EXPECT_EQ(failure.ErrorCode(), platform::ErrorAccessDenied);
   EXPECT_TRUE(failure.Message() == u"File access denied");
 }
 
