@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -206,9 +207,19 @@ TEST(ConsoleInputTest, EndMarkIsNeverConsumedNorReadPast) {
   EXPECT_EQ(channels.system.readCalls, 1);
 }
 
-TEST(ConsoleInputTest, EmptyReadIsFinal) {
+struct FinalEndCase {
+  const char* name;
+  test_support::FakePlatform::Read read;
+};
+
+void PrintTo(const FinalEndCase& c, std::ostream* os) { *os << c.name; }
+
+class FinalEndTest : public ::testing::TestWithParam<FinalEndCase> {};
+
+// Such a read ends the input for good: the handle is never read again.
+TEST_P(FinalEndTest, EndsTheInputForGood) {
   FakeChannels channels;
-  channels.system.reads.push_back({""});
+  channels.system.reads.push_back(GetParam().read);
   channels.system.reads.push_back({"5\n"});
   EXPECT_EQ(ReadInteger(channels.input), 0);
   SkipLine(channels.input);
@@ -219,16 +230,13 @@ TEST(ConsoleInputTest, EmptyReadIsFinal) {
   EXPECT_EQ(channels.system.readCalls, 1);
 }
 
-TEST(ConsoleInputTest, BrokenPipeIsFinalLikeAnEmptyRead) {
-  FakeChannels channels;
-  channels.system.reads.push_back({"", platform::ErrorBrokenPipe});
-  channels.system.reads.push_back({"5\n"});
-  EXPECT_EQ(ReadInteger(channels.input), 0);
-  SkipLine(channels.input);
-  EXPECT_EQ(ReadInteger(channels.input), 0);
-  EXPECT_EQ(IoErrorCode, 0);
-  EXPECT_EQ(channels.system.readCalls, 1);
-}
+INSTANTIATE_TEST_SUITE_P(Reads, FinalEndTest,
+                         ::testing::Values(FinalEndCase{"Empty", {""}},
+                                           FinalEndCase{"BrokenPipe",
+                                                        {"", platform::ErrorBrokenPipe}}),
+                         [](const ::testing::TestParamInfo<FinalEndCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 class FailedReadTest : public ::testing::TestWithParam<std::int32_t> {};
 
@@ -255,10 +263,10 @@ INSTANTIATE_TEST_SUITE_P(Codes, FailedReadTest, ::testing::Values(platform::Erro
 TEST(ConsoleInputTest, FailedReadMidWordEndsTheWord) {
   FakeChannels channels;
   channels.system.reads.push_back({"12"});
-  channels.system.reads.push_back({"", 5});
+  channels.system.reads.push_back({"", platform::ErrorAccessDenied});
   channels.system.reads.push_back({"3\n"});
   EXPECT_EQ(ReadInteger(channels.input), 12);
-  EXPECT_EQ(IoErrorCode, 5);
+  EXPECT_EQ(IoErrorCode, platform::ErrorAccessDenied);
   IoErrorCode = 0;
   EXPECT_EQ(ReadInteger(channels.input), 3);
 }
