@@ -110,31 +110,22 @@ class FakePlatform final : public platform::Platform {
 
   bool WriteFile(platform::Handle handle, const std::uint8_t* data, std::uint32_t size,
                  std::uint32_t& bytesWritten) override {
+    bytesWritten = 0;
+    const bool toError = handle == 2;
+    std::int32_t error = errorWriteError;
+    if (!toError) {
+      ++outputWriteCalls;
+      error = writeErrors.empty() ? 0 : writeErrors.front();
+      if (!writeErrors.empty()) writeErrors.pop_front();
+    }
+    if (error != 0) {
+      lastError_ = error;
+      return false;
+    }
     const std::string block(reinterpret_cast<const char*>(data), size);
-    if (handle == 2) {
-      if (errorWriteError != 0) {
-        lastError_ = errorWriteError;
-        bytesWritten = 0;
-        return false;
-      }
-      errorWrites.push_back(block);
-      writeLog.emplace_back(handle, block);
-      bytesWritten = size;
-      return true;
-    }
-    ++outputWriteCalls;
-    if (!writeErrors.empty()) {
-      const std::int32_t error = writeErrors.front();
-      writeErrors.pop_front();
-      if (error != 0) {
-        lastError_ = error;
-        bytesWritten = 0;
-        return false;
-      }
-    }
-    outputWrites.push_back(block);
+    (toError ? errorWrites : outputWrites).push_back(block);
     writeLog.emplace_back(handle, block);
-    bytesWritten = std::min(size, reportedWriteLimit);
+    bytesWritten = toError ? size : std::min(size, reportedWriteLimit);
     return true;
   }
 
