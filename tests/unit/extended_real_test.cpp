@@ -27,9 +27,11 @@ struct Bits {
       (!exponentMatters || value.BinaryExponent() == expected.exponent)) {
     return ::testing::AssertionSuccess();
   }
-  return ::testing::AssertionFailure()
-         << std::hex << "got sign " << value.SignBit() << " significand 0x" << value.Significand()
-         << std::dec << " exponent " << value.BinaryExponent();
+  ::testing::AssertionResult failure = ::testing::AssertionFailure();
+  failure << std::hex << "got sign " << value.SignBit() << " significand 0x"
+          << value.Significand();
+  if (!value.IsZero()) failure << std::dec << " exponent " << value.BinaryExponent();
+  return failure;
 }
 
 struct WideningCase {
