@@ -151,6 +151,21 @@ TEST(ExtendedRealTest, OrdersByValueWithBothZerosEqual) {
   }
 }
 
+#ifndef NDEBUG
+// Without the checks both would come out as finite values, silently: the
+// quotient by zero as a power of two, the product past the format's range as
+// a number no 80-bit real holds.
+TEST(ExtendedRealDeathTest, RefusesWhatTheFormatCannotGive) {
+  EXPECT_DEATH(static_cast<void>(ExtendedReal(1.0) / ExtendedReal()), "divisor.IsZero");
+  EXPECT_DEATH(
+      {
+        ExtendedReal power = DBL_MAX;
+        for (int i = 0; i < 5; ++i) power = power * power;
+      },
+      "HighestExponent");
+}
+#endif
+
 TEST(ScaleToDigitsTest, ScalesByPowersOfTenAndRoundsTheDigitProduct) {
   const struct {
     const char* name;
