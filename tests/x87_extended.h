@@ -47,6 +47,7 @@ inline long double MakeLongDouble(std::uint64_t integer, int shift, bool negativ
 
 // Exact: the formats are the same.
 inline long double ToLongDouble(const ExtendedReal& value) {
+  if (value.IsZero()) return value.SignBit() ? -0.0L : 0.0L;
   const long double magnitude =
       std::ldexp(static_cast<long double>(value.Significand()), value.BinaryExponent() - 63);
   return value.SignBit() ? -magnitude : magnitude;

@@ -1,14 +1,16 @@
 #include "number/exact_quotient.h"
 
 #include <bit>
+#include <cassert>
 #include <cmath>
 
 namespace prumer {
 
 double ExactQuotient(std::int64_t sum, std::int32_t count) {
+  assert(count > 0);
   if (sum == 0) return 0.0;
   const bool negative = sum < 0;
-  // |sum| <= 2^62 here, so it fits unsigned with room to spare.
+  // Every magnitude, 2^63 included, fits unsigned.
   const std::uint64_t dividend = negative ? 0u - static_cast<std::uint64_t>(sum)
                                           : static_cast<std::uint64_t>(sum);
   const auto divisor = static_cast<std::uint64_t>(count);

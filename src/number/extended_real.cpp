@@ -1,6 +1,7 @@
 #include "number/extended_real.h"
 
 #include <bit>
+#include <cassert>
 
 namespace prumer {
 
@@ -47,6 +48,7 @@ ExtendedReal::ExtendedReal(double value) {
   negative_ = (bits >> 63) != 0;
   const int biasedExponent = static_cast<int>(bits >> 52 & 0x7FF);
   const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+  assert(biasedExponent != 0x7FF);
   if (biasedExponent != 0) {
     significand_ = (fraction | std::uint64_t{1} << 52) << 11;
     exponent_ = biasedExponent - 1023;
@@ -67,6 +69,7 @@ ExtendedReal ExtendedReal::Magnitude() const { return {false, significand_, expo
 
 ExtendedReal ExtendedReal::Rounded(bool negative, std::uint64_t kept, bool half,
                                    bool beyondHalf, int exponent) {
+  assert((kept & TopBit) != 0);
   if (half && (beyondHalf || (kept & 1) != 0)) {
     ++kept;
     // All ones carried over into the next power of two.
@@ -79,6 +82,7 @@ ExtendedReal ExtendedReal::Rounded(bool negative, std::uint64_t kept, bool half,
 }
 
 std::uint64_t ExtendedReal::RoundToInteger() const {
+  assert(IsZero() || exponent_ < 64);
   if (IsZero() || exponent_ < -1) return 0;
   if (exponent_ >= 63) return significand_ << (exponent_ - 63);
   // 1 to 64 bits lie below the binary point.
@@ -108,6 +112,7 @@ ExtendedReal operator*(const ExtendedReal& left, const ExtendedReal& right) {
 }
 
 ExtendedReal operator/(const ExtendedReal& dividend, const ExtendedReal& divisor) {
+  assert(!divisor.IsZero());
   const bool negative = dividend.negative_ != divisor.negative_;
   if (dividend.IsZero()) return {negative, 0, 0};
   const std::uint64_t denominator = divisor.significand_;

@@ -4,6 +4,7 @@
 // result once to a 64-bit significand, to nearest, ties to even.
 #pragma once
 
+#include <cassert>
 #include <compare>
 #include <cstdint>
 
@@ -27,7 +28,10 @@ class ExtendedReal {
   ExtendedReal Magnitude() const;
 
   // b with 2^b <= |x| < 2^(b+1); x is not zero.
-  int BinaryExponent() const { return exponent_; }
+  int BinaryExponent() const {
+    assert(!IsZero());
+    return exponent_;
+  }
   // The 64 bits of the magnitude, the leading one at bit 63: |x| is
   // Significand() * 2^(BinaryExponent() - 63). 0 for zero.
   std::uint64_t Significand() const { return significand_; }
@@ -44,11 +48,19 @@ class ExtendedReal {
   friend std::weak_ordering operator<=>(const ExtendedReal& left, const ExtendedReal& right);
 
  private:
+  // The format's binary exponents for a leading bit of one: 15 bits biased
+  // by 16383, their extremes reserved.
+  static constexpr int LowestExponent = -16382;
+  static constexpr int HighestExponent = 16383;
+
   // Every value reached from a double by the program's few operations lies
-  // far inside the format's 15-bit exponent range, so the exponent is not
-  // bounded here.
+  // far inside the format's exponent range, so results are neither rounded
+  // to infinity nor made subnormal here: a value outside is a caller's fault.
   constexpr ExtendedReal(bool negative, std::uint64_t significand, int exponent)
-      : negative_(negative), significand_(significand), exponent_(exponent) {}
+      : negative_(negative), significand_(significand), exponent_(exponent) {
+    assert(significand == 0 || ((significand >> 63) != 0 && exponent >= LowestExponent &&
+                                exponent <= HighestExponent));
+  }
 
   // The exact value is `kept` (bit 63 set) times 2^(exponent - 63), plus
   // half a unit of its last bit when `half`, plus a nonzero amount below that

@@ -1,5 +1,6 @@
 #include "number/fixed_format.h"
 
+#include <cassert>
 #include <cstring>
 
 #include "number/integer_form.h"
@@ -7,6 +8,7 @@
 namespace prumer {
 
 DecimalScaling ScaleByPowersOfTen(const ExtendedReal& magnitude) {
+  assert(magnitude.IsZero() || !magnitude.SignBit());
   const ExtendedReal ten = ExtendedReal::FromInteger(10);
   ExtendedReal scaled = magnitude;
   int exponent10 = 0;
@@ -26,11 +28,15 @@ DecimalScaling ScaleByPowersOfTen(const ExtendedReal& magnitude) {
 }
 
 std::uint64_t SeventeenPlaceDigits(const ExtendedReal& scaled) {
+  assert(scaled.IsZero() || (!scaled.SignBit() && scaled.BinaryExponent() < 4));
   constexpr std::uint64_t OneE17 = 100'000'000'000'000'000u;
   return (scaled * ExtendedReal::FromInteger(OneE17)).RoundToInteger();
 }
 
 std::size_t FormatFixed(const ExtendedReal& value, int width, int decimals, char* text) {
+  assert(value.Magnitude() < ExtendedReal::FromInteger(10'000'000'000));
+  assert(decimals >= 0 && decimals <= 20);
+  assert(width >= 0 && width <= 32);
   const DecimalScaling scaling = ScaleByPowersOfTen(value.Magnitude());
 
   // 18 digits, plus a lead "1" when the value reaches 10^18.

@@ -18,13 +18,14 @@ struct DecimalScaling {
 // m is finite and not negative.
 DecimalScaling ScaleByPowersOfTen(const ExtendedReal& magnitude);
 
-// scaled * 10^17 rounded to an integer: below 1.6 * 10^18, so 18 digits, or 19
-// with a lead "1".
+// scaled * 10^17 rounded to an integer, for a scaled value of [0, 16) as
+// ScaleByPowersOfTen gives: at most 1.6 * 10^18, so 18 digits, or 19 with a
+// lead "1".
 std::uint64_t SeventeenPlaceDigits(const ExtendedReal& scaled);
 
-// The fixed-point form of a finite value of magnitude below 10^10: its digits
-// rounded half up to `decimals` places (at most 20), blank-padded on the left
-// to `width` (at most 32), never cut. Returns the length written to `text`.
+// The fixed-point form of a value of magnitude below 10^10: its digits
+// rounded half up to `decimals` places (0 to 20), blank-padded on the left
+// to `width` (0 to 32), never cut. Returns the length written to `text`.
 inline constexpr std::size_t FixedTextCapacity = 64;
 std::size_t FormatFixed(const ExtendedReal& value, int width, int decimals, char* text);
 

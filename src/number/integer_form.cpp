@@ -2,6 +2,7 @@
 
 #include <array>
 #include <bit>
+#include <cassert>
 
 namespace prumer {
 
@@ -44,6 +45,7 @@ void StoreBytes(std::uint8_t* at, std::uint64_t bytes) {
 // then their pairs, then the pairs' digits are split in every lane at once,
 // by multiplications by reciprocals that are exact over each lane's range.
 std::uint64_t EightDigits(std::uint32_t value) {
+  assert(value < 100'000'000);
   const std::uint64_t fours = value / 10'000 | std::uint64_t{value % 10'000} << 32;
   const std::uint64_t firstPairs = ((fours * 10486) >> 20) & 0x0000007F0000007Fu;
   // Each lane: (f << 16) - p * (100 << 16) + p, the rest of f after the pair p
@@ -64,6 +66,7 @@ bool HasNineOrTenDigits(std::uint32_t magnitude) { return magnitude >= 100'000'0
 // bytes.
 std::uint32_t PutNineOrTenDigitForm(std::uint8_t* at, std::int32_t value) {
   const std::uint32_t magnitude = AbsoluteValue(value);
+  assert(HasNineOrTenDigits(magnitude));
   const std::uint32_t first = magnitude / 100'000'000;
   const std::uint32_t nineDigits = first < 10 ? 1 : 0;
   const std::uint64_t firstDigits = std::uint64_t{DigitPairs[first]} >> (8 * nineDigits);
@@ -110,6 +113,7 @@ std::uint32_t PutIntegerForm(std::uint8_t* at, std::int32_t value) {
 }
 
 void PutDigits(std::uint8_t* at, std::uint64_t value, std::size_t count) {
+  assert(count <= 20);
   for (std::uint8_t* end = at + count; end != at; value /= 10) {
     *--end = static_cast<std::uint8_t>('0' + value % 10);
   }

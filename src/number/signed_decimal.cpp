@@ -1,6 +1,7 @@
 #include "number/signed_decimal.h"
 
 #include <bit>
+#include <cassert>
 #include <cstring>
 
 namespace prumer {
@@ -33,6 +34,7 @@ std::uint64_t NoDigitBytes(std::uint64_t values) {
 // of digits * (10 * 256 + 1) holds 10 * d[k - 1] + d[k], and so on up; every
 // byte holds 0 to 9 here, so the first step needs no mask.
 std::uint32_t DigitsValue(std::uint64_t digits) {
+  assert(NoDigitBytes(digits) == 0);
   digits = (digits * (10 * 0x100 + 1)) >> 8;
   digits = ((digits & 0x00FF00FF00FF00FFu) * (100 * 0x10000 + 1)) >> 16;
   digits = ((digits & 0x0000FFFF0000FFFFu) * (10000 * 0x100000000u + 1)) >> 32;

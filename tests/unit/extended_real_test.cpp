@@ -27,9 +27,11 @@ struct Bits {
       (!exponentMatters || value.BinaryExponent() == expected.exponent)) {
     return ::testing::AssertionSuccess();
   }
-  return ::testing::AssertionFailure()
-         << std::hex << "got sign " << value.SignBit() << " significand 0x" << value.Significand()
-         << std::dec << " exponent " << value.BinaryExponent();
+  ::testing::AssertionResult failure = ::testing::AssertionFailure();
+  failure << std::hex << "got sign " << value.SignBit() << " significand 0x"
+          << value.Significand();
+  if (!value.IsZero()) failure << std::dec << " exponent " << value.BinaryExponent();
+  return failure;
 }
 
 struct WideningCase {
@@ -148,6 +150,21 @@ TEST(ExtendedRealTest, OrdersByValueWithBothZerosEqual) {
     EXPECT_EQ(left == right, c.order == 0) << c.left << " == " << c.right;
   }
 }
+
+#ifndef NDEBUG
+// Without the checks both would come out as finite values, silently: the
+// quotient by zero as a power of two, the product past the format's range as
+// a number no 80-bit real holds.
+TEST(ExtendedRealDeathTest, RefusesWhatTheFormatCannotGive) {
+  EXPECT_DEATH(static_cast<void>(ExtendedReal(1.0) / ExtendedReal()), "divisor.IsZero");
+  EXPECT_DEATH(
+      {
+        ExtendedReal power = DBL_MAX;
+        for (int i = 0; i < 5; ++i) power = power * power;
+      },
+      "HighestExponent");
+}
+#endif
 
 TEST(ScaleToDigitsTest, ScalesByPowersOfTenAndRoundsTheDigitProduct) {
   const struct {
