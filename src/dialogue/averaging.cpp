@@ -9,10 +9,10 @@
 
 namespace prumer {
 
+namespace {
+
 NumberVector Numbers;
 double Mean = 0.0;
-
-namespace {
 
 // Its length counted once, not for every number listed.
 constexpr std::u16string_view ListSeparator = u", ";
@@ -28,6 +28,7 @@ void ListNumber(std::int32_t number) {
 }  // namespace
 
 void ReadVector(NumberVector& numbers, std::int32_t count) {
+  numbers.Clear();
   WriteText(StandardOutput, u"Zadej cisla");
   WriteLineEnd(StandardOutput);
   CheckIo();
@@ -36,7 +37,7 @@ void ReadVector(NumberVector& numbers, std::int32_t count) {
     // Once the input has ended every number reads as 0, as the store gives
     // each number never stored: there is nothing more to read or store.
     if (!ReadIntegerUnlessEnded(StandardInput, number)) break;
-    StoreNumber(numbers, count, number);
+    numbers.Store(count, number);
     SkipLine(StandardInput);
     CheckIo();
   }
@@ -49,14 +50,14 @@ void ReadVector(NumberVector& numbers, std::int32_t count) {
   WriteText(StandardOutput, u"Vektor");
   WriteLineEnd(StandardOutput);
   CheckIo();
-  ForEachNumber(numbers, count, ListNumber);
+  numbers.ForEach(count, ListNumber);
   WriteLineEnd(StandardOutput);
   CheckIo();
 }
 
 double VectorMean(const NumberVector& numbers, std::int32_t count) {
   if (count <= 0) return 0.0;
-  return ExactQuotient(SumOfNumbers(numbers, count), count);
+  return ExactQuotient(numbers.Sum(count), count);
 }
 
 void RunDialogue() {
