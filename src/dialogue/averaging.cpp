@@ -22,7 +22,7 @@ void ListNumber(std::int32_t number) {
   WriteInteger(StandardOutput, number);
   WriteText(StandardOutput, ListSeparator);
   FlushOutput(StandardOutput);
-  CheckIo();
+  CheckIo();  // statement: listed number
 }
 
 }  // namespace
@@ -31,7 +31,7 @@ void ReadVector(NumberVector& numbers, std::int32_t count) {
   numbers.Clear();
   WriteText(StandardOutput, u"Zadej cisla");
   WriteLineEnd(StandardOutput);
-  CheckIo();
+  CheckIo();  // statement: numbers header
   for (std::int32_t i = 0; i < count; ++i) {
     std::int32_t number;
     // Once the input has ended every number reads as 0, as the store gives
@@ -39,7 +39,7 @@ void ReadVector(NumberVector& numbers, std::int32_t count) {
     if (!ReadIntegerUnlessEnded(StandardInput, number)) break;
     numbers.Store(count, number);
     SkipLine(StandardInput);
-    CheckIo();
+    CheckIo();  // statement: number
   }
 }
 
@@ -49,10 +49,10 @@ void ReadVector(NumberVector& numbers, std::int32_t count) {
 [[gnu::flatten]] void PrintVector(const NumberVector& numbers, std::int32_t count) {
   WriteText(StandardOutput, u"Vektor");
   WriteLineEnd(StandardOutput);
-  CheckIo();
+  CheckIo();  // statement: listing header
   numbers.ForEach(count, ListNumber);
   WriteLineEnd(StandardOutput);
-  CheckIo();
+  CheckIo();  // statement: listing end
 }
 
 double VectorMean(const NumberVector& numbers, std::int32_t count) {
@@ -63,11 +63,11 @@ double VectorMean(const NumberVector& numbers, std::int32_t count) {
 void RunDialogue() {
   WriteText(StandardOutput, u"Zadej pocet: ");
   FlushOutput(StandardOutput);
-  CheckIo();
+  CheckIo();  // statement: count prompt
 
   const std::int32_t count = ReadInteger(StandardInput);
   SkipLine(StandardInput);
-  CheckIo();
+  CheckIo();  // statement: count
 
   ReadVector(Numbers, count);
   PrintVector(Numbers, count);
@@ -76,16 +76,16 @@ void RunDialogue() {
   WriteText(StandardOutput, u"Prumer je: ");
   WriteFixed(StandardOutput, Mean, 6, 2);
   WriteLineEnd(StandardOutput);
-  CheckIo();
+  CheckIo();  // statement: result line
 
   SkipLine(StandardInput);
-  CheckIo();
+  CheckIo();  // statement: final wait
 }
 
 void RunUntilNormalEnd() {
   RunDialogue();
   CloseOutput(StandardOutput);
-  CheckIo();
+  CheckIo();  // statement: normal end
 }
 
 }  // namespace prumer
