@@ -9,10 +9,10 @@
 
 namespace prumer {
 
+namespace {
+
 NumberVector Numbers;
 double Mean = 0.0;
-
-namespace {
 
 // Its length counted once, not for every number listed.
 constexpr std::u16string_view ListSeparator = u", ";
@@ -22,23 +22,24 @@ void ListNumber(std::int32_t number) {
   WriteInteger(StandardOutput, number);
   WriteText(StandardOutput, ListSeparator);
   FlushOutput(StandardOutput);
-  CheckIo();
+  CheckIo();  // statement: listed number
 }
 
 }  // namespace
 
 void ReadVector(NumberVector& numbers, std::int32_t count) {
+  numbers.Clear();
   WriteText(StandardOutput, u"Zadej cisla");
   WriteLineEnd(StandardOutput);
-  CheckIo();
+  CheckIo();  // statement: numbers header
   for (std::int32_t i = 0; i < count; ++i) {
     std::int32_t number;
     // Once the input has ended every number reads as 0, as the store gives
     // each number never stored: there is nothing more to read or store.
     if (!ReadIntegerUnlessEnded(StandardInput, number)) break;
-    StoreNumber(numbers, count, number);
+    numbers.Store(count, number);
     SkipLine(StandardInput);
-    CheckIo();
+    CheckIo();  // statement: number
   }
 }
 
@@ -48,25 +49,25 @@ void ReadVector(NumberVector& numbers, std::int32_t count) {
 [[gnu::flatten]] void PrintVector(const NumberVector& numbers, std::int32_t count) {
   WriteText(StandardOutput, u"Vektor");
   WriteLineEnd(StandardOutput);
-  CheckIo();
-  ForEachNumber(numbers, count, ListNumber);
+  CheckIo();  // statement: listing header
+  numbers.ForEach(count, ListNumber);
   WriteLineEnd(StandardOutput);
-  CheckIo();
+  CheckIo();  // statement: listing end
 }
 
 double VectorMean(const NumberVector& numbers, std::int32_t count) {
   if (count <= 0) return 0.0;
-  return ExactQuotient(SumOfNumbers(numbers, count), count);
+  return ExactQuotient(numbers.Sum(count), count);
 }
 
 void RunDialogue() {
   WriteText(StandardOutput, u"Zadej pocet: ");
   FlushOutput(StandardOutput);
-  CheckIo();
+  CheckIo();  // statement: count prompt
 
   const std::int32_t count = ReadInteger(StandardInput);
   SkipLine(StandardInput);
-  CheckIo();
+  CheckIo();  // statement: count
 
   ReadVector(Numbers, count);
   PrintVector(Numbers, count);
@@ -75,16 +76,16 @@ void RunDialogue() {
   WriteText(StandardOutput, u"Prumer je: ");
   WriteFixed(StandardOutput, Mean, 6, 2);
   WriteLineEnd(StandardOutput);
-  CheckIo();
+  CheckIo();  // statement: result line
 
   SkipLine(StandardInput);
-  CheckIo();
+  CheckIo();  // statement: final wait
 }
 
 void RunUntilNormalEnd() {
   RunDialogue();
   CloseOutput(StandardOutput);
-  CheckIo();
+  CheckIo();  // statement: normal end
 }
 
 }  // namespace prumer

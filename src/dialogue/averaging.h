@@ -8,9 +8,7 @@
 
 namespace prumer {
 
-extern NumberVector Numbers;
-extern double Mean;
-
+// Empties the store, then reads the count's numbers into it.
 void ReadVector(NumberVector& numbers, std::int32_t count);
 void PrintVector(const NumberVector& numbers, std::int32_t count);
 double VectorMean(const NumberVector& numbers, std::int32_t count);

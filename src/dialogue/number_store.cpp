@@ -19,55 +19,69 @@ StoreChunk::~StoreChunk() {
   if (numbers_ != nullptr) platform::ReleaseStoreBlock(numbers_, size_ * sizeof(std::int32_t));
 }
 
-namespace {
+void NumberVector::Clear() {
+  chunks_.clear();
+  stored_ = 0;
+  next_ = nullptr;
+  chunkEnd_ = nullptr;
+}
 
-// Makes room for the numbers from `stored` on: the slots, or a new chunk when
-// the slots or the last chunk are full.
-[[gnu::noinline]] void StartRun(NumberVector& numbers, std::int32_t count) {
-  std::span<std::int32_t> run;
-  if (numbers.stored < VectorCapacity) {
-    run = std::span(numbers.slots).subspan(static_cast<std::size_t>(numbers.stored));
-  } else {
-    const auto claimed = static_cast<std::size_t>(count - numbers.stored);
-    run = numbers.chunks.emplace_back(std::min(claimed, NumberVector::LargeChunkSize)).numbers();
+// Out of line, off the path of a number that goes into the current chunk:
+// it runs for the slots' numbers and once for each chunk.
+[[gnu::noinline]] void NumberVector::StoreInSlotOrNewChunk(std::int32_t count,
+                                                           std::int32_t value) {
+  if (stored_ < VectorCapacity) {
+    slots_[static_cast<std::size_t>(stored_++)] = value;
+    return;
   }
-  numbers.next = run.data();
-  numbers.runEnd = run.data() + run.size();
+  const auto claimed = static_cast<std::size_t>(count - stored_);
+  const std::span<std::int32_t> chunk =
+      chunks_.emplace_back(std::min(claimed, LargeChunkSize)).numbers();
+  chunk[0] = value;
+  next_ = chunk.data() + 1;
+  chunkEnd_ = chunk.data() + chunk.size();
+  ++stored_;
 }
 
-}  // namespace
-
-void StoreNumber(NumberVector& numbers, std::int32_t count, std::int32_t value) {
-  if (numbers.next == numbers.runEnd) StartRun(numbers, count);
-  *numbers.next++ = value;
-  ++numbers.stored;
+void NumberVector::Store(std::int32_t count, std::int32_t value) {
+  if (next_ == chunkEnd_) {
+    StoreInSlotOrNewChunk(count, value);
+    return;
+  }
+  *next_++ = value;
+  ++stored_;
 }
 
-std::int64_t StoredCount(const NumberVector& numbers, std::int32_t count) {
-  return std::clamp<std::int64_t>(numbers.stored, 0, std::max<std::int32_t>(count, 0));
+std::int64_t NumberVector::StoredCount(std::int32_t count) const {
+  return std::clamp<std::int64_t>(stored_, 0, std::max<std::int32_t>(count, 0));
 }
 
-std::span<const std::int32_t> StoredRun(const NumberVector& numbers, std::int32_t count,
-                                        std::size_t run) {
-  const std::int64_t stored = StoredCount(numbers, count);
+std::size_t NumberVector::ReservedBeyondSlots() const {
+  std::size_t room = 0;
+  for (const StoreChunk& chunk : chunks_) room += chunk.numbers().size();
+  return room;
+}
+
+std::span<const std::int32_t> NumberVector::StoredRun(std::int32_t count, std::size_t run) const {
+  const std::int64_t stored = StoredCount(count);
   if (run == 0) {
-    return std::span<const std::int32_t>(numbers.slots)
-        .first(static_cast<std::size_t>(std::min<std::int64_t>(stored, VectorCapacity)));
+    return std::span<const std::int32_t>(slots_).first(
+        static_cast<std::size_t>(std::min<std::int64_t>(stored, VectorCapacity)));
   }
   // Every chunk but the last is full.
   const std::int64_t first =
-      VectorCapacity + static_cast<std::int64_t>((run - 1) * NumberVector::LargeChunkSize);
-  if (run > numbers.chunks.size() || first >= stored) return {};
-  const std::span<const std::int32_t> chunk = numbers.chunks[run - 1].numbers();
+      VectorCapacity + static_cast<std::int64_t>((run - 1) * LargeChunkSize);
+  if (run > chunks_.size() || first >= stored) return {};
+  const std::span<const std::int32_t> chunk = chunks_[run - 1].numbers();
   return chunk.first(static_cast<std::size_t>(
       std::min<std::int64_t>(stored - first, static_cast<std::int64_t>(chunk.size()))));
 }
 
-std::int64_t SumOfNumbers(const NumberVector& numbers, std::int32_t count) {
+std::int64_t NumberVector::Sum(std::int32_t count) const {
   // The numbers never stored add nothing.
   std::int64_t sum = 0;
   for (std::size_t run = 0;; ++run) {
-    const std::span<const std::int32_t> stored = StoredRun(numbers, count, run);
+    const std::span<const std::int32_t> stored = StoredRun(count, run);
     if (stored.empty()) return sum;
     sum = std::accumulate(stored.begin(), stored.end(), sum);
   }

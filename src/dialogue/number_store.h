@@ -35,42 +35,59 @@ class StoreChunk {
 // A larger count than the slots hold is met with chunks, each for the numbers
 // the count still claims, up to a large page's worth. So memory follows the
 // input, and runs ahead of it by less than a chunk when the count claims more
-// numbers than come. Its fields belong to number_store.cpp alone.
-struct NumberVector {
+// numbers than come.
+//
+// Each operation takes the count of numbers the store is to hold, the count
+// the dialogue was given. A store is emptied where it is, never copied.
+class NumberVector {
+ public:
   static constexpr std::size_t LargeChunkSize = platform::LargePageSize / sizeof(std::int32_t);
 
-  std::array<std::int32_t, VectorCapacity> slots{};
-  std::vector<StoreChunk> chunks;
-  std::int64_t stored = 0;
-  // Where the next number goes, and the end of the slots or chunk it is in.
-  std::int32_t* next = nullptr;
-  std::int32_t* runEnd = nullptr;
-};
+  NumberVector() = default;
+  NumberVector(const NumberVector&) = delete;
+  NumberVector& operator=(const NumberVector&) = delete;
 
-// Stores the next of the `count` numbers the store is to hold.
-void StoreNumber(NumberVector& numbers, std::int32_t count, std::int32_t value);
+  // Forgets every number stored and gives the chunks back.
+  void Clear();
 
-// The stored numbers among the first `count`, run by run in the order they
-// were stored: the slots, then each chunk; empty past the last run.
-std::span<const std::int32_t> StoredRun(const NumberVector& numbers, std::int32_t count,
-                                        std::size_t run);
+  // Stores the next of the `count` numbers.
+  void Store(std::int32_t count, std::int32_t value);
 
-// How many of the first `count` numbers were stored.
-std::int64_t StoredCount(const NumberVector& numbers, std::int32_t count);
+  // How many of the first `count` numbers were stored.
+  std::int64_t StoredCount(std::int32_t count) const;
 
-// Calls visit with each of the first `count` numbers, in the order they were
-// stored, and with 0 for each one never stored.
-template <typename Visit>
-void ForEachNumber(const NumberVector& numbers, std::int32_t count, Visit visit) {
-  for (std::size_t run = 0;; ++run) {
-    const std::span<const std::int32_t> stored = StoredRun(numbers, count, run);
-    if (stored.empty()) break;
-    for (const std::int32_t number : stored) visit(number);
+  // The room the chunks hold, in numbers: what the store takes beyond its slots.
+  std::size_t ReservedBeyondSlots() const;
+
+  // Calls visit with each of the first `count` numbers, in the order they were
+  // stored, and with 0 for each one never stored.
+  template <typename Visit>
+  void ForEach(std::int32_t count, Visit visit) const {
+    for (std::size_t run = 0;; ++run) {
+      const std::span<const std::int32_t> stored = StoredRun(count, run);
+      if (stored.empty()) break;
+      for (const std::int32_t number : stored) visit(number);
+    }
+    for (std::int64_t i = StoredCount(count); i < count; ++i) visit(0);
   }
-  for (std::int64_t i = StoredCount(numbers, count); i < count; ++i) visit(0);
-}
 
-// The exact sum of the first `count` numbers, those never stored being 0.
-std::int64_t SumOfNumbers(const NumberVector& numbers, std::int32_t count);
+  // The exact sum of the first `count` numbers, those never stored being 0.
+  std::int64_t Sum(std::int32_t count) const;
+
+ private:
+  // The stored numbers among the first `count`, run by run in the order they
+  // were stored: the slots, then each chunk; empty past the last run.
+  std::span<const std::int32_t> StoredRun(std::int32_t count, std::size_t run) const;
+
+  void StoreInSlotOrNewChunk(std::int32_t count, std::int32_t value);
+
+  std::array<std::int32_t, VectorCapacity> slots_{};
+  std::vector<StoreChunk> chunks_;
+  std::int64_t stored_ = 0;
+  // Where the next number goes in the last chunk, and the chunk's end; both
+  // null while the slots are filled.
+  std::int32_t* next_ = nullptr;
+  std::int32_t* chunkEnd_ = nullptr;
+};
 
 }  // namespace prumer

@@ -202,8 +202,15 @@ std::string LineOfFile(const std::string& path, int number) {
   std::string line;
   for (int read = 0; read < number; ++read)
     if (!std::getline(file, line)) return "";
-  const auto first = line.find_first_not_of(" \t");
-  return first == std::string::npos ? "" : line.substr(first);
+  return line;
+}
+
+// A source line's code, without its indent and its trailing comment.
+std::string CodeOf(const std::string& line) {
+  const std::string code = line.substr(0, line.find("//"));
+  const std::size_t first = code.find_first_not_of(" \t");
+  if (first == std::string::npos) return "";
+  return code.substr(first, code.find_last_not_of(" \t") + 1 - first);
 }
 
 TEST(FailureOffset, LeadsToTheFailedCheckInTheSource) {
@@ -219,7 +226,7 @@ TEST(FailureOffset, LeadsToTheFailedCheckInTheSource) {
 
     const SourcePlace place = SourcePlaceOf(binary, *offset);
     EXPECT_EQ(place.path, "src/dialogue/averaging.cpp");
-    EXPECT_EQ(LineOfFile(place.path, place.line), "CheckIo();") << place.line;
+    EXPECT_EQ(CodeOf(LineOfFile(place.path, place.line)), "CheckIo();") << place.line;
     placesFound.insert(place.line);
   }
   EXPECT_EQ(placesFound.size(), std::size(inputs)) << "two failed statements share one place";
@@ -236,10 +243,8 @@ struct FailedStatement {
   // "read" or "write", the n-th on the stream's path.
   const char* call;
   int occurrence;
-  // The statement's check is the first "CheckIo();" line after the line that
-  // holds this text, skipping `checksBetween` checks.
-  const char* anchor;
-  int checksBetween;
+  // The statement's check is marked "// statement: " and this name.
+  const char* statement;
   // Standard output a file rather than a device: it is written at the end.
   bool outputToFile;
 
@@ -247,20 +252,18 @@ struct FailedStatement {
 };
 
 const FailedStatement FailedStatements[] = {
-    {"CountPrompt", "write", 1, "u\"Zadej pocet: \"", 0, false},
-    {"Count", "read", 1, "= ReadInteger(StandardInput);", 0, false},
-    {"NumbersHeader", "write", 2, "u\"Zadej cisla\"", 0, false},
-    {"FirstNumber", "read", 2, "StoreNumber(numbers, count, number);", 0, false},
-    {"SecondNumber", "read", 3, "StoreNumber(numbers, count, number);", 0, false},
-    {"ListingHeader", "write", 3, "u\"Vektor\"", 0, false},
-    {"FirstListed", "write", 4, "WriteText(StandardOutput, ListSeparator);", 0,
-     false},
-    {"SecondListed", "write", 5, "WriteText(StandardOutput, ListSeparator);", 0,
-     false},
-    {"ListingEnd", "write", 6, "ForEachNumber(numbers, count, ListNumber);", 0, false},
-    {"ResultLine", "write", 7, "WriteFixed(StandardOutput, Mean, 6, 2);", 0, false},
-    {"FinalWait", "read", 4, "WriteFixed(StandardOutput, Mean, 6, 2);", 1, false},
-    {"NormalEnd", "write", 1, "CloseOutput(StandardOutput);", 0, true},
+    {"CountPrompt", "write", 1, "count prompt", false},
+    {"Count", "read", 1, "count", false},
+    {"NumbersHeader", "write", 2, "numbers header", false},
+    {"FirstNumber", "read", 2, "number", false},
+    {"SecondNumber", "read", 3, "number", false},
+    {"ListingHeader", "write", 3, "listing header", false},
+    {"FirstListed", "write", 4, "listed number", false},
+    {"SecondListed", "write", 5, "listed number", false},
+    {"ListingEnd", "write", 6, "listing end", false},
+    {"ResultLine", "write", 7, "result line", false},
+    {"FinalWait", "read", 4, "final wait", false},
+    {"NormalEnd", "write", 1, "normal end", true},
 };
 
 // The offset in a report of EInOutError, whatever its message.
@@ -274,24 +277,24 @@ std::optional<std::string> InOutErrorOffset(const std::string& error) {
   return ReportedOffset(error, message.substr(0, lineEnd - 1));
 }
 
-// The line number of the check that `which` names, in the source at `path`.
+// The line number of the check that `which` names, in the source at `path`:
+// the one line that carries its marker, which must be a check.
 int CheckLineOf(const std::string& path, const FailedStatement& which) {
+  const std::string marker = std::string("// statement: ") + which.statement;
   std::ifstream file(InSourceTree(path));
-  bool anchored = false;
-  int checksToSkip = which.checksBetween;
+  std::vector<int> marked;
   int number = 0;
   for (std::string line; std::getline(file, line);) {
     ++number;
-    if (!anchored) {
-      anchored = line.find(which.anchor) != std::string::npos;
-      continue;
-    }
-    const std::size_t first = line.find_first_not_of(" \t");
-    if (first != std::string::npos && line.substr(first) == "CheckIo();" && checksToSkip-- == 0)
-      return number;
+    if (!line.ends_with(marker)) continue;
+    EXPECT_EQ(CodeOf(line), "CheckIo();") << path << ":" << number;
+    marked.push_back(number);
   }
-  ADD_FAILURE() << "no check after " << which.anchor << " in " << path;
-  return 0;
+  if (marked.size() != 1) {
+    ADD_FAILURE() << marked.size() << " lines marked " << marker << " in " << path;
+    return 0;
+  }
+  return marked.front();
 }
 
 // A line that fills a read block of the program's input to its end.

@@ -52,8 +52,6 @@ Run RunProgram(const std::string& input) {
 
   prumer::StandardInput = prumer::ConsoleInput{&system};
   prumer::StandardOutput = prumer::ConsoleOutput{&system};
-  prumer::Numbers = prumer::NumberVector{};
-  prumer::Mean = 0;
   prumer::IoErrorCode = 0;
 
   fenv_t saved;

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <random>
 
 #include "dialogue/averaging.h"
+#include "dialogue/number_store.h"
 #include "number/exact_quotient.h"
 
 namespace prumer {
@@ -145,7 +147,7 @@ class VectorMeanTest : public ::testing::Test {
 
   // Stores `times` numbers, each `value`, of the `count` the store is to hold.
   void Store(std::int32_t count, std::int32_t value, int times = 1) {
-    for (int i = 0; i < times; ++i) StoreNumber(numbers, count, value);
+    for (int i = 0; i < times; ++i) numbers.Store(count, value);
   }
 };
 
@@ -192,9 +194,47 @@ TEST_F(VectorMeanTest, ExtremeNumbers) {
   Store(2, 1);
   EXPECT_EQ(VectorMean(numbers, 2), 1073741824.0);
   NumberVector lowest;
-  StoreNumber(lowest, 2, INT32_MIN);
-  StoreNumber(lowest, 2, INT32_MIN);
+  lowest.Store(2, INT32_MIN);
+  lowest.Store(2, INT32_MIN);
   EXPECT_EQ(VectorMean(lowest, 2), -2147483648.0);
+}
+
+// Memory follows the numbers stored: a chunk of a large page's worth while the
+// count claims that many more, then one for the rest of the count. The numbers
+// come back in order across the slots and both chunks.
+TEST(NumberVectorTest, ChunksFollowTheNumbersStored) {
+  constexpr std::size_t Large = NumberVector::LargeChunkSize;
+  constexpr auto count = static_cast<std::int32_t>(VectorCapacity + Large + 5);
+  NumberVector numbers;
+  const auto storeUpTo = [&](std::int64_t stored) {
+    for (std::int64_t i = numbers.StoredCount(count); i < stored; ++i)
+      numbers.Store(count, static_cast<std::int32_t>(i));
+  };
+  storeUpTo(VectorCapacity);
+  EXPECT_EQ(numbers.ReservedBeyondSlots(), 0u);
+  storeUpTo(VectorCapacity + 1);
+  EXPECT_EQ(numbers.ReservedBeyondSlots(), Large);
+  storeUpTo(VectorCapacity + Large);
+  EXPECT_EQ(numbers.ReservedBeyondSlots(), Large);
+  storeUpTo(count);
+  EXPECT_EQ(numbers.ReservedBeyondSlots(), Large + 5);
+
+  std::int32_t expected = 0, outOfOrder = 0;
+  numbers.ForEach(count, [&](std::int32_t number) { outOfOrder += number != expected++; });
+  EXPECT_EQ(expected, count);
+  EXPECT_EQ(outOfOrder, 0);
+  EXPECT_EQ(numbers.Sum(count), std::int64_t{count} * (count - 1) / 2);
+}
+
+TEST(NumberVectorTest, ClearStartsAgainInTheSlots) {
+  NumberVector numbers;
+  for (std::int32_t i = 0; i < VectorCapacity + 1; ++i) numbers.Store(VectorCapacity + 1, 5);
+  numbers.Clear();
+  EXPECT_EQ(numbers.StoredCount(3), 0);
+  EXPECT_EQ(numbers.ReservedBeyondSlots(), 0u);
+  numbers.Store(3, 4);
+  EXPECT_EQ(numbers.StoredCount(3), 1);
+  EXPECT_EQ(numbers.Sum(3), 4);
 }
 
 }  // namespace

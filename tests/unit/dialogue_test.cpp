@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -10,6 +13,7 @@
 #include "console/failure_report.h"
 #include "console/io_check.h"
 #include "dialogue/averaging.h"
+#include "dialogue/number_store.h"
 #include "dialogue_cases.h"
 #include "fake_platform.h"
 #include "platform/platform.h"
@@ -33,16 +37,12 @@ class DialogueTest : public ::testing::Test {
     savedOutput_ = StandardOutput;
     StandardInput = ConsoleInput{&system};
     StandardOutput = ConsoleOutput{&system};
-    Numbers = NumberVector{};
-    Mean = 0.0;
     IoErrorCode = 0;
   }
 
   void TearDown() override {
     StandardInput = savedInput_;
     StandardOutput = savedOutput_;
-    Numbers = NumberVector{};
-    Mean = 0.0;
     IoErrorCode = 0;
   }
 
@@ -115,9 +115,17 @@ TEST_F(DialogueTest, BadNumberMidListStopsBeforeTheListing) {
   system.ScriptInput("3\n4\n1.5 x\n16\n\n");
   EXPECT_EQ(Run(), CodeInvalidNumericInput);
   EXPECT_EQ(system.Output(), Header);
-  EXPECT_EQ(Numbers.slots[0], 4);
   // Only the bad number's line was discarded.
   EXPECT_EQ(ReadInteger(StandardInput), 16);
+}
+
+TEST_F(DialogueTest, BadNumberKeepsTheNumbersBeforeIt) {
+  system.ScriptInput("4\n1.5 x\n16\n");
+  NumberVector numbers;
+  EXPECT_THROW(ReadVector(numbers, 3), EInOutError);
+  std::vector<std::int32_t> listed;
+  numbers.ForEach(3, [&](std::int32_t number) { listed.push_back(number); });
+  EXPECT_EQ(listed.front(), 4);
 }
 
 TEST_F(DialogueTest, UnreadableCountStopsAfterThePrompt) {
@@ -161,7 +169,6 @@ TEST_F(DialogueTest, CountAboveCapacityListsEveryNumberRead) {
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(system.Output(),
             std::string(Header) + "Vektor\r\n" + listing + "\r\nPrumer je: 8250.50\r\n");
-  EXPECT_EQ(Numbers.chunks.size(), 1u);
 }
 
 TEST_F(DialogueTest, CountAboveCapacityOnShortInputListsZeros) {
@@ -171,7 +178,6 @@ TEST_F(DialogueTest, CountAboveCapacityOnShortInputListsZeros) {
   for (int i = 1; i < 150; ++i) listing += "0, ";
   EXPECT_EQ(system.Output(),
             std::string(Header) + "Vektor\r\n" + listing + "\r\nPrumer je:   0.05\r\n");
-  EXPECT_TRUE(Numbers.chunks.empty());
 }
 
 TEST_F(DialogueTest, HugeCountOnEmptyInputEndsAtTheFailingWrite) {
@@ -181,34 +187,51 @@ TEST_F(DialogueTest, HugeCountOnEmptyInputEndsAtTheFailingWrite) {
   EXPECT_EQ(Run(), 112);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
   EXPECT_EQ(system.outputWriteCalls, 3);
-  EXPECT_TRUE(Numbers.chunks.empty());
-  EXPECT_LE(Numbers.stored, 1);
 }
 
-TEST_F(DialogueTest, HugeCountStoresOnlyTheNumbersGiven) {
-  std::string input = "2000000000\n";
-  for (int i = 0; i < 150; ++i) input += "1\n";
+// What reading the numbers leaves in the store: the numbers given (the end of
+// the input may read as one more), in memory that follows them. A count that
+// claims more than come costs at most one chunk.
+struct StoreCase {
+  const char* name;
+  std::int32_t count;
+  std::int32_t given;
+  std::size_t reservedBeyondSlots;
+};
+
+void PrintTo(const StoreCase& c, std::ostream* os) { *os << c.name; }
+
+class ReadVectorTest : public DialogueTest, public ::testing::WithParamInterface<StoreCase> {};
+
+TEST_P(ReadVectorTest, StoresOnlyTheNumbersGiven) {
+  const StoreCase& c = GetParam();
+  std::string input;
+  for (std::int32_t i = 0; i < c.given; ++i) input += "1\n";
   system.ScriptInput(input);
-  system.writeErrors = {0, 0, 112};
-  EXPECT_EQ(Run(), 112);
-  ASSERT_EQ(Numbers.chunks.size(), 1u);
-  EXPECT_LE(Numbers.stored, 151);
-  // A count that claims more than come costs at most one chunk.
-  EXPECT_EQ(Numbers.chunks[0].numbers().size(), NumberVector::LargeChunkSize);
+  NumberVector numbers;
+  ReadVector(numbers, c.count);
+  EXPECT_GE(numbers.StoredCount(c.count), c.given);
+  EXPECT_LE(numbers.StoredCount(c.count), c.given + 1);
+  EXPECT_EQ(numbers.ReservedBeyondSlots(), c.reservedBeyondSlots);
 }
 
-// Chunks of a large page's worth while the count claims that many more, then
-// one for the rest of the count.
-TEST_F(DialogueTest, ChunksFollowTheCount) {
+INSTANTIATE_TEST_SUITE_P(
+    Counts, ReadVectorTest,
+    ::testing::Values(StoreCase{"ShortInputWithinTheSlots", 150, 1, 0},
+                      StoreCase{"BeyondTheSlotsInOneChunk", 16500, 16500, 16400},
+                      StoreCase{"HugeCountOnEmptyInput", 2000000000, 0, 0},
+                      StoreCase{"HugeCountOnShortInput", 2000000000, 150,
+                                NumberVector::LargeChunkSize}),
+    [](const ::testing::TestParamInfo<StoreCase>& info) { return info.param.name; });
+
+// The listing and the mean run on across a chunk of a large page's worth.
+TEST_F(DialogueTest, MeanAcrossChunks) {
   constexpr std::size_t Beyond = NumberVector::LargeChunkSize + 5;
   const auto count = static_cast<std::int32_t>(VectorCapacity + Beyond);
   std::string input = std::to_string(count) + "\n";
   for (std::int32_t i = 0; i < count; ++i) input += "7\n";
   system.ScriptInput(input);
   EXPECT_EQ(Run(), 0);
-  std::vector<std::size_t> sizes;
-  for (const StoreChunk& chunk : Numbers.chunks) sizes.push_back(chunk.numbers().size());
-  EXPECT_EQ(sizes, (std::vector<std::size_t>{NumberVector::LargeChunkSize, 5}));
   EXPECT_TRUE(system.Output().ends_with("Prumer je:   7.00\r\n"));
 }
 

@@ -19,8 +19,9 @@ struct FixedCase {
 inline void PrintTo(const FixedCase& c, std::ostream* os) { *os << c.name; }
 
 // Each value is the double nearest to sum / count, the mean of a dialogue
-// with `count` numbers that add up to `sum`. The cross-processor stage of CI
-// reads this table, one case a line, for the dialogues it runs.
+// with `count` numbers that add up to `sum`. The rows are made at build time
+// from tests/write_fixed_fractions.txt, which the cross-processor stage of CI
+// reads too.
 struct FixedFraction {
   const char* name;
   long long sum;
@@ -29,24 +30,7 @@ struct FixedFraction {
 };
 
 inline constexpr FixedFraction FixedTableFractions[] = {
-    {"FiveHalves", 5, 2, "  2.50"},
-    {"OneThird", 1, 3, "  0.33"},
-    {"MinusOneThird", -1, 3, " -0.33"},
-    {"TwoThirds", 2, 3, "  0.67"},
-    {"Zero", 0, 5, "  0.00"},
-    {"OneEighth", 1, 8, "  0.13"},
-    {"MinusOneEighth", -1, 8, " -0.13"},
-    {"OneFortieth", 1, 40, "  0.03"},
-    // 0.07499999999999999722...: its 17 digits round to ...7500, then half up.
-    {"ThreeFortieths", 3, 40, "  0.08"},
-    // 0.17499999999999998889...: its 17 digits keep the 4.
-    {"SevenFortieths", 7, 40, "  0.17"},
-    {"NinetySevenEighths", 97, 8, " 12.13"},
-    {"EightHundredOneEighths", 801, 8, "100.13"},
-    {"MaxInt", 2147483647, 1, "2147483647.00"},
-    {"MinInt", -2147483648, 1, "-2147483648.00"},
-    {"SmallNegative", -1, 1000, " -0.00"},
-    {"RoundsUpToTen", 9999, 1000, " 10.00"},
+#include "write_fixed_fractions.inc"
 };
 
 // The table's values: the division of two doubles that hold the sum and the
