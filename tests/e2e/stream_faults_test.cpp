@@ -4,8 +4,10 @@
 // cannot go on ends with the program's own report.
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -53,24 +55,63 @@ PipeEnds MakePipe() {
   return {UniqueFd(ends[0]), UniqueFd(ends[1])};
 }
 
-// What `from` delivers until `size` bytes have come, it ends or the time is
-// up; each read takes at most `piece` bytes, after `pause`.
+// What `from` delivers until `size` bytes have come, it ends or the patience
+// runs out; each read takes at most `piece` bytes, after `pause`.
 std::string ReadFrom(int from, std::size_t size, std::size_t piece = 4096,
                      std::chrono::milliseconds pause = 0ms) {
-  const Clock::time_point deadline = Clock::now() + RunTimeout;
+  const WaitTimer timer;
+  const Clock::time_point deadline = Clock::now() + Patience();
   std::string got;
   std::string block(piece, '\0');
   while (got.size() < size) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     pollfd watched{from, POLLIN, 0};
-    if (left <= 0 || poll(&watched, 1, static_cast<int>(left)) <= 0) break;
+    if (left <= 0 || poll(&watched, 1, static_cast<int>(left)) <= 0) return got;
     std::this_thread::sleep_for(pause);
     const ssize_t count = read(from, block.data(), std::min(piece, size - got.size()));
     if (count <= 0) break;
     got.append(block, 0, static_cast<std::size_t>(count));
   }
+  timer.Done();
   return got;
+}
+
+// Checks `holds` every millisecond until it is true or the patience runs out.
+template <typename Condition>
+void AwaitCondition(Condition holds) {
+  const WaitTimer timer;
+  const Clock::time_point deadline = Clock::now() + Patience();
+  while (!holds()) {
+    if (Clock::now() >= deadline) return;
+    std::this_thread::sleep_for(1ms);
+  }
+  timer.Done();
+}
+
+// The bytes waiting to be read from the pipe or terminal that `fd` is an end of.
+int BytesWaiting(int fd) {
+  int count;
+  if (ioctl(fd, FIONREAD, &count) != 0) FailSystemCall("ioctl FIONREAD");
+  return count;
+}
+
+// The process's state: 'R' running, 'S' asleep, as in a wait for input, 'Z'
+// ended; 'X' once it is gone.
+char ProcessState(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  // The state follows the command name, whose parentheses may enclose any byte.
+  const std::size_t nameEnd = line.rfind(')');
+  return nameEnd == std::string::npos || nameEnd + 2 >= line.size() ? 'X' : line[nameEnd + 2];
+}
+
+// Waits until the program has taken everything written to its input, `fd`
+// an end of it, and sleeps waiting for more: the next line then finds it
+// facing an empty stream.
+void AwaitInputTaken(const RunningProgram& program, int fd) {
+  AwaitCondition([&] { return BytesWaiting(fd) == 0 && ProcessState(program.Pid()) != 'R'; });
 }
 
 void WriteAll(int to, std::string_view bytes) {
@@ -97,7 +138,15 @@ TEST_F(StreamFaults, NonBlockingOutputPipeWithASlowReader) {
       {.input = Stream::Descriptor(inputFd.Get()), .output = Stream::Descriptor(output.write.Get())});
   output.write.Reset();
 
-  std::this_thread::sleep_for(200ms);
+  // The reader starts once the pipe has no room for another of the
+  // program's blocks, or the program has ended without filling it.
+  constexpr int OutputBlockSize = 128;
+  const int capacity = fcntl(output.read.Get(), F_GETPIPE_SZ);
+  if (capacity < 0) FailSystemCall("fcntl F_GETPIPE_SZ");
+  AwaitCondition([&] {
+    return BytesWaiting(output.read.Get()) + OutputBlockSize > capacity ||
+           ProcessState(program.Pid()) == 'Z';
+  });
   const std::string got = ReadFrom(output.read.Get(), LongListing().output.size() + 1, 16384, 2ms);
   const Outcome outcome = program.Finish();
   EXPECT_TRUE(got == LongListing().output) << got.size() << " bytes, not the whole listing";
@@ -114,7 +163,7 @@ TEST_F(StreamFaults, NonBlockingInputPipeWithASlowWriter) {
   input.read.Reset();
 
   for (const std::string_view line : {"3\n", "4\n", "8\n", "16\n", "\n"}) {
-    std::this_thread::sleep_for(50ms);
+    AwaitInputTaken(program, input.write.Get());
     WriteAll(input.write.Get(), line);
   }
   input.write.Reset();
@@ -136,7 +185,7 @@ TEST_F(StreamFaults, NonBlockingTerminal) {
   std::string seen = ReadFrom(master.Get(), prompt.size());
   EXPECT_EQ(seen, prompt);
   for (const std::string_view line : {"3\n", "4\n", "8\n", "16\n", "\n"}) {
-    std::this_thread::sleep_for(50ms);
+    AwaitInputTaken(program, slave.Get());
     WriteAll(master.Get(), line);
   }
   seen += ReadFrom(master.Get(), WorkedExampleOutput.size() - seen.size());

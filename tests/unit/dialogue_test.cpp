@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -177,10 +176,11 @@ TEST_F(DialogueTest, CountAboveCapacityOnShortInputListsZeros) {
 TEST_F(DialogueTest, HugeCountOnEmptyInputEndsAtTheFailingWrite) {
   system.ScriptInput("2000000000\n");
   system.writeErrors = {0, 0, 112};
-  const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(Run(), 112);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  // The count's line, then the end of the input, which no number reads again.
+  EXPECT_EQ(system.bytesDelivered, (std::vector<std::uint32_t>{11, 0}));
   EXPECT_EQ(system.outputWriteCalls, 3);
+  EXPECT_EQ(system.Output().size(), 2 * OutputBufferSize);
   EXPECT_TRUE(Numbers.chunks.empty());
   EXPECT_LE(Numbers.stored, 1);
 }
