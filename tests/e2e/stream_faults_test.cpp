@@ -1,7 +1,8 @@
 // Faults that real pipelines and machines produce: descriptors shared in
-// non-blocking mode with a reader or writer slower than the program, and a
-// file-size limit reached while writing. Nothing may be lost, and a run that
-// cannot go on ends with the program's own report.
+// non-blocking mode with a reader or writer slower than the program, an input
+// file shared with the command that reads after it, and a file-size limit
+// reached while writing. Nothing may be lost, and a run that cannot go on
+// ends with the program's own report.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -194,6 +195,42 @@ TEST_F(StreamFaults, NonBlockingTerminal) {
   EXPECT_EQ(outcome.error, "");
   EXPECT_EQ(outcome.ending, ExitedWith(0));
 }
+
+// Standard input a file shared with the command that reads after the
+// program, as in `{ prumer; cat; } < file`: the statement that reads a bad
+// word skips the rest of its line before its check raises the failure, so
+// the line is gone from the file even where it runs past the program's
+// 128-byte input block; here the block after it takes the rest of the file.
+struct BadLineCase {
+  const char* name;
+  // The lines before the bad word's.
+  std::string before;
+  // What the dialogue wrote before the failed statement.
+  std::string output;
+
+  friend void PrintTo(const BadLineCase& which, std::ostream* out) { *out << which.name; }
+};
+
+class SharedInputFile : public ::testing::TestWithParam<BadLineCase> {};
+
+TEST_P(SharedInputFile, LosesTheBadWordsWholeLine) {
+  const std::string content = GetParam().before + "abc" + std::string(200, ' ') + "\nNEXT\n";
+  const TemporaryFile file(content);
+  const UniqueFd input = file.Open(O_RDONLY);
+  const Outcome outcome = RunToEnd("", {.input = Stream::Descriptor(input.Get())});
+  EXPECT_EQ(outcome.output, GetParam().output);
+  EXPECT_TRUE(IsReport(outcome.error, "Invalid numeric input"));
+  EXPECT_EQ(outcome.ending, ExitedWith(1));
+  const off_t offset = lseek(input.Get(), 0, SEEK_CUR);
+  ASSERT_GE(offset, 0);
+  EXPECT_EQ(content.substr(static_cast<std::size_t>(offset)), "") << "left to the next reader";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statements, SharedInputFile,
+    ::testing::Values(BadLineCase{"Count", "", "Zadej pocet: "},
+                      BadLineCase{"Number", "1\n", "Zadej pocet: Zadej cisla\r\n"}),
+    [](const ::testing::TestParamInfo<BadLineCase>& info) { return info.param.name; });
 
 // A file-size limit reached in the middle of a block (1000) and at a block's
 // end (1024): the write fails with the system's code for a file too large,

@@ -126,6 +126,37 @@ TEST_F(DialogueTest, UnreadableCountStopsAfterThePrompt) {
   EXPECT_EQ(ReadInteger(StandardInput), 3);
 }
 
+// A bad word whose line runs past the input block: skipping the rest of the
+// line reads the next block, and the failure of that read replaces the bad
+// word's, which the statement's check has not raised yet.
+struct FailedSkipCase {
+  const char* name;
+  // The lines before the bad word's.
+  std::string before;
+  // What the dialogue wrote before the failed statement.
+  std::string output;
+
+  friend void PrintTo(const FailedSkipCase& which, std::ostream* out) { *out << which.name; }
+};
+
+class FailedSkipTest : public DialogueTest, public ::testing::WithParamInterface<FailedSkipCase> {};
+
+TEST_P(FailedSkipTest, ReportsTheFailedReadNotTheBadWord) {
+  const std::string lineStart = GetParam().before + "abc";
+  system.reads.push_back({lineStart + std::string(InputBlockSize - lineStart.size(), ' ')});
+  system.reads.push_back({"", 1117});
+  EXPECT_EQ(RunReportingFailures(RunUntilNormalEnd, StandardOutput), 1);
+  EXPECT_EQ(system.readCalls, 2);
+  EXPECT_EQ(system.Output(), GetParam().output);
+  ASSERT_EQ(system.errorWrites.size(), 2u);
+  EXPECT_TRUE(system.errorWrites[0].ends_with(".\r\nI/O error 1117.\r\n")) << system.errorWrites[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statements, FailedSkipTest,
+    ::testing::Values(FailedSkipCase{"Count", "", Prompt}, FailedSkipCase{"Number", "1\n", Header}),
+    [](const ::testing::TestParamInfo<FailedSkipCase>& info) { return info.param.name; });
+
 TEST_F(DialogueTest, FailedReadOfTheCountIsRaised) {
   system.reads.push_back({"", 6});
   EXPECT_EQ(Run(), 6);
