@@ -56,7 +56,7 @@ TEST_P(PipeBlocks, ArriveWholeWhileRunningAndTheRestAtTheEnd) {
   RunningProgram program;
   program.Type(input);
   const std::size_t expected = GetParam().bytesBeforeEnd;
-  program.AwaitOutput(expected, RunTimeout);
+  program.AwaitOutput(expected);
   EXPECT_EQ(program.AwaitOutput(expected + 1, QuietPeriod), output.substr(0, expected));
 
   program.Type("\n");
@@ -143,8 +143,7 @@ TEST(TerminalOutput, ArrivesStatementByStatement) {
   RunningProgram program({.input = Stream::Terminal(), .output = Stream::Terminal()});
   const auto awaitScreen = [&program, &screen](std::size_t size) {
     return screen(program.AwaitOutputUntil(
-        [&screen, size](const std::string& drawn) { return screen(drawn).size() >= size; },
-        RunTimeout));
+        [&screen, size](const std::string& drawn) { return screen(drawn).size() >= size; }));
   };
 
   std::string expected = "Zadej pocet: ";

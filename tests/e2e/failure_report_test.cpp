@@ -332,7 +332,7 @@ TEST_P(FailedStatementOffset, LeadsToThatStatementsCheck) {
   RunningProgram program(
       {.input = Stream::Descriptor(inputFd.Get()), .output = Stream::Descriptor(outputFd.Get())},
       command);
-  const Outcome outcome = program.Finish(RunTimeout * 4);
+  const Outcome outcome = program.Finish();
   ASSERT_EQ(outcome.ending, ExitedWith(1)) << outcome.error;
   const std::optional<std::string> offset = InOutErrorOffset(outcome.error);
   ASSERT_TRUE(offset) << ::testing::PrintToString(outcome.error);

@@ -1,7 +1,8 @@
 // Runs the built program with chosen standard streams (pipes, files, a
 // pseudo-terminal, broken or closed descriptors) and collects its standard
-// output, its standard error and how it ended. Every run is bounded in time,
-// so a program that hangs fails its test instead of blocking the suite.
+// output, its standard error and how it ended. Every wait for the program is
+// bounded by the suites' patience, so a program that hangs fails its test
+// instead of blocking the suite.
 #pragma once
 
 #include <fcntl.h>
@@ -26,12 +27,9 @@
 #include <utility>
 #include <vector>
 
+#include "e2e/patience.h"
+
 namespace e2e {
-
-using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
-
-inline constexpr std::chrono::milliseconds RunTimeout = 5s;
 
 [[noreturn]] inline void FailSystemCall(const char* what) {
   throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
@@ -109,7 +107,7 @@ inline void PrintTo(const Ending& ending, std::ostream* out) {
   switch (ending.kind) {
     case Ending::Kind::Exited: *out << "exit status " << ending.value; break;
     case Ending::Kind::Signalled: *out << "killed by signal " << ending.value; break;
-    case Ending::Kind::TimedOut: *out << "no end within the time limit"; break;
+    case Ending::Kind::TimedOut: *out << "no end within the patience"; break;
   }
 }
 
@@ -272,43 +270,52 @@ class RunningProgram {
     waitpid(pid_, &status, 0);
   }
 
+  pid_t Pid() const { return pid_; }
+
   // Queues bytes for standard input and waits until the program has taken
   // them into the pipe or terminal (or can take no more).
   void Type(std::string_view bytes) {
     if (!input_.IsOpen()) return;
     pendingInput_ += bytes;
-    Pump(Clock::now() + RunTimeout, [this] { return pendingInput_.empty(); });
+    const WaitTimer timer;
+    if (Pump(Clock::now() + Patience(), [this] { return pendingInput_.empty(); })) timer.Done();
   }
 
   // Standard output so far, after waiting until at least `size` bytes have
-  // arrived or the time is up.
-  const std::string& AwaitOutput(std::size_t size, std::chrono::milliseconds timeout) {
+  // arrived or `limit` has passed. A short limit shows that nothing arrives.
+  const std::string& AwaitOutput(std::size_t size, std::chrono::milliseconds limit = Patience()) {
     return AwaitOutputUntil([size](const std::string& output) { return output.size() >= size; },
-                            timeout);
+                            limit);
   }
 
-  // Standard output so far, after waiting until `enough` holds for it or the
-  // time is up.
+  // Standard output so far, after waiting until `enough` holds for it or
+  // `limit` has passed.
   template <typename Enough>
-  const std::string& AwaitOutputUntil(Enough enough, std::chrono::milliseconds timeout) {
-    Pump(Clock::now() + timeout, [this, &enough] { return enough(std::as_const(outputBytes_)); });
+  const std::string& AwaitOutputUntil(Enough enough, std::chrono::milliseconds limit = Patience()) {
+    const WaitTimer timer;
+    if (Pump(Clock::now() + limit, [this, &enough] { return enough(std::as_const(outputBytes_)); }))
+      timer.Done();
     return outputBytes_;
   }
 
   // Ends standard input, collects the rest of the output and waits for the
-  // program to end; kills it when the time is up.
-  Outcome Finish(std::chrono::milliseconds timeout = RunTimeout) {
-    const Clock::time_point deadline = Clock::now() + timeout;
+  // program to end; kills it once the patience has run out.
+  Outcome Finish() {
+    const WaitTimer timer;
+    const Clock::time_point deadline = Clock::now() + Patience();
     Pump(deadline, [this] { return pendingInput_.empty(); });
     input_.Reset();
     Pump(deadline, [] { return false; });
     ending_ = Wait(deadline);
+    if (ending_->kind != Ending::Kind::TimedOut) timer.Done();
     return {outputBytes_, errorBytes_, *ending_};
   }
 
  private:
+  // Moves bytes until `done` holds (true) or the deadline has passed or no
+  // stream is left open (false).
   template <typename Done>
-  void Pump(Clock::time_point deadline, Done done) {
+  bool Pump(Clock::time_point deadline, Done done) {
     while (!done()) {
       pollfd watched[3];
       nfds_t count = 0;
@@ -317,7 +324,7 @@ class RunningProgram {
       if (error_.IsOpen()) watched[count++] = {error_.Get(), POLLIN, 0};
       const auto left =
           std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-      if (count == 0 || left <= 0) return;
+      if (count == 0 || left <= 0) return false;
       if (poll(watched, count, static_cast<int>(left)) < 0) {
         if (errno == EINTR) continue;
         FailSystemCall("poll");
@@ -332,6 +339,7 @@ class RunningProgram {
         }
       }
     }
+    return true;
   }
 
   void FeedInput() {

@@ -1,11 +1,14 @@
 // Faults that real pipelines and machines produce: descriptors shared in
-// non-blocking mode with a reader or writer slower than the program, and a
-// file-size limit reached while writing. Nothing may be lost, and a run that
-// cannot go on ends with the program's own report.
+// non-blocking mode with a reader or writer slower than the program, an input
+// file shared with the command that reads after it, and a file-size limit
+// reached while writing. Nothing may be lost, and a run that cannot go on
+// ends with the program's own report.
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -53,24 +56,63 @@ PipeEnds MakePipe() {
   return {UniqueFd(ends[0]), UniqueFd(ends[1])};
 }
 
-// What `from` delivers until `size` bytes have come, it ends or the time is
-// up; each read takes at most `piece` bytes, after `pause`.
+// What `from` delivers until `size` bytes have come, it ends or the patience
+// runs out; each read takes at most `piece` bytes, after `pause`.
 std::string ReadFrom(int from, std::size_t size, std::size_t piece = 4096,
                      std::chrono::milliseconds pause = 0ms) {
-  const Clock::time_point deadline = Clock::now() + RunTimeout;
+  const WaitTimer timer;
+  const Clock::time_point deadline = Clock::now() + Patience();
   std::string got;
   std::string block(piece, '\0');
   while (got.size() < size) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     pollfd watched{from, POLLIN, 0};
-    if (left <= 0 || poll(&watched, 1, static_cast<int>(left)) <= 0) break;
+    if (left <= 0 || poll(&watched, 1, static_cast<int>(left)) <= 0) return got;
     std::this_thread::sleep_for(pause);
     const ssize_t count = read(from, block.data(), std::min(piece, size - got.size()));
     if (count <= 0) break;
     got.append(block, 0, static_cast<std::size_t>(count));
   }
+  timer.Done();
   return got;
+}
+
+// Checks `holds` every millisecond until it is true or the patience runs out.
+template <typename Condition>
+void AwaitCondition(Condition holds) {
+  const WaitTimer timer;
+  const Clock::time_point deadline = Clock::now() + Patience();
+  while (!holds()) {
+    if (Clock::now() >= deadline) return;
+    std::this_thread::sleep_for(1ms);
+  }
+  timer.Done();
+}
+
+// The bytes waiting to be read from the pipe or terminal that `fd` is an end of.
+int BytesWaiting(int fd) {
+  int count;
+  if (ioctl(fd, FIONREAD, &count) != 0) FailSystemCall("ioctl FIONREAD");
+  return count;
+}
+
+// The process's state: 'R' running, 'S' asleep, as in a wait for input, 'Z'
+// ended; 'X' once it is gone.
+char ProcessState(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  // The state follows the command name, whose parentheses may enclose any byte.
+  const std::size_t nameEnd = line.rfind(')');
+  return nameEnd == std::string::npos || nameEnd + 2 >= line.size() ? 'X' : line[nameEnd + 2];
+}
+
+// Waits until the program has taken everything written to its input, `fd`
+// an end of it, and sleeps waiting for more: the next line then finds it
+// facing an empty stream.
+void AwaitInputTaken(const RunningProgram& program, int fd) {
+  AwaitCondition([&] { return BytesWaiting(fd) == 0 && ProcessState(program.Pid()) != 'R'; });
 }
 
 void WriteAll(int to, std::string_view bytes) {
@@ -97,7 +139,15 @@ TEST_F(StreamFaults, NonBlockingOutputPipeWithASlowReader) {
       {.input = Stream::Descriptor(inputFd.Get()), .output = Stream::Descriptor(output.write.Get())});
   output.write.Reset();
 
-  std::this_thread::sleep_for(200ms);
+  // The reader starts once the pipe has no room for another of the
+  // program's blocks, or the program has ended without filling it.
+  constexpr int OutputBlockSize = 128;
+  const int capacity = fcntl(output.read.Get(), F_GETPIPE_SZ);
+  if (capacity < 0) FailSystemCall("fcntl F_GETPIPE_SZ");
+  AwaitCondition([&] {
+    return BytesWaiting(output.read.Get()) + OutputBlockSize > capacity ||
+           ProcessState(program.Pid()) == 'Z';
+  });
   const std::string got = ReadFrom(output.read.Get(), LongListing().output.size() + 1, 16384, 2ms);
   const Outcome outcome = program.Finish();
   EXPECT_TRUE(got == LongListing().output) << got.size() << " bytes, not the whole listing";
@@ -114,7 +164,7 @@ TEST_F(StreamFaults, NonBlockingInputPipeWithASlowWriter) {
   input.read.Reset();
 
   for (const std::string_view line : {"3\n", "4\n", "8\n", "16\n", "\n"}) {
-    std::this_thread::sleep_for(50ms);
+    AwaitInputTaken(program, input.write.Get());
     WriteAll(input.write.Get(), line);
   }
   input.write.Reset();
@@ -136,7 +186,7 @@ TEST_F(StreamFaults, NonBlockingTerminal) {
   std::string seen = ReadFrom(master.Get(), prompt.size());
   EXPECT_EQ(seen, prompt);
   for (const std::string_view line : {"3\n", "4\n", "8\n", "16\n", "\n"}) {
-    std::this_thread::sleep_for(50ms);
+    AwaitInputTaken(program, slave.Get());
     WriteAll(master.Get(), line);
   }
   seen += ReadFrom(master.Get(), WorkedExampleOutput.size() - seen.size());
@@ -145,6 +195,42 @@ TEST_F(StreamFaults, NonBlockingTerminal) {
   EXPECT_EQ(outcome.error, "");
   EXPECT_EQ(outcome.ending, ExitedWith(0));
 }
+
+// Standard input a file shared with the command that reads after the
+// program, as in `{ prumer; cat; } < file`: the statement that reads a bad
+// word skips the rest of its line before its check raises the failure, so
+// the line is gone from the file even where it runs past the program's
+// 128-byte input block; here the block after it takes the rest of the file.
+struct BadLineCase {
+  const char* name;
+  // The lines before the bad word's.
+  std::string before;
+  // What the dialogue wrote before the failed statement.
+  std::string output;
+
+  friend void PrintTo(const BadLineCase& which, std::ostream* out) { *out << which.name; }
+};
+
+class SharedInputFile : public ::testing::TestWithParam<BadLineCase> {};
+
+TEST_P(SharedInputFile, LosesTheBadWordsWholeLine) {
+  const std::string content = GetParam().before + "abc" + std::string(200, ' ') + "\nNEXT\n";
+  const TemporaryFile file(content);
+  const UniqueFd input = file.Open(O_RDONLY);
+  const Outcome outcome = RunToEnd("", {.input = Stream::Descriptor(input.Get())});
+  EXPECT_EQ(outcome.output, GetParam().output);
+  EXPECT_TRUE(IsReport(outcome.error, "Invalid numeric input"));
+  EXPECT_EQ(outcome.ending, ExitedWith(1));
+  const off_t offset = lseek(input.Get(), 0, SEEK_CUR);
+  ASSERT_GE(offset, 0);
+  EXPECT_EQ(content.substr(static_cast<std::size_t>(offset)), "") << "left to the next reader";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statements, SharedInputFile,
+    ::testing::Values(BadLineCase{"Count", "", "Zadej pocet: "},
+                      BadLineCase{"Number", "1\n", "Zadej pocet: Zadej cisla\r\n"}),
+    [](const ::testing::TestParamInfo<BadLineCase>& info) { return info.param.name; });
 
 // A file-size limit reached in the middle of a block (1000) and at a block's
 // end (1024): the write fails with the system's code for a file too large,

@@ -27,19 +27,18 @@ inline std::vector<std::string> Through(std::vector<std::string> prefix) {
 // Runs `command` on `input` to its end; the output is the whole of standard
 // output whichever kind it was.
 inline Outcome RunOn(const e2e::TemporaryFile& input, OutputKind kind,
-                     const std::vector<std::string>& command,
-                     std::chrono::milliseconds timeout = e2e::RunTimeout) {
+                     const std::vector<std::string>& command) {
   const e2e::UniqueFd inputFd = input.Open(O_RDONLY);
   if (kind == OutputKind::Pipe) {
     e2e::RunningProgram program({.input = e2e::Stream::Descriptor(inputFd.Get())}, command);
-    return program.Finish(timeout);
+    return program.Finish();
   }
   const e2e::TemporaryFile output;
   const e2e::UniqueFd outputFd = output.Open(O_WRONLY | O_TRUNC);
   e2e::RunningProgram program({.input = e2e::Stream::Descriptor(inputFd.Get()),
                                .output = e2e::Stream::Descriptor(outputFd.Get())},
                               command);
-  Outcome outcome = program.Finish(timeout);
+  Outcome outcome = program.Finish();
   outcome.output = output.Content();
   return outcome;
 }

@@ -23,8 +23,6 @@ constexpr long FineStep = 4 * KiB;
 constexpr long FineSpan = 2 * MiB;
 // Far above what the run needs: reaching it means the sweep never ended.
 constexpr long HighestLimit = 256 * MiB;
-// A complete run takes a few seconds on a busy machine.
-constexpr auto RunTimeout = std::chrono::seconds(60);
 
 // A run cut short by memory: the report of it, exit status 1, and the output
 // so far, all of it as the undisturbed run wrote it.
@@ -36,8 +34,7 @@ void ExpectOutOfMemoryReport(const Outcome& outcome, const Outcome& undisturbed)
 }
 
 Outcome RunUnderLimit(const e2e::TemporaryFile& input, long limit) {
-  return RunOn(input, OutputKind::File, Through({"prlimit", "--as=" + std::to_string(limit)}),
-               RunTimeout);
+  return RunOn(input, OutputKind::File, Through({"prlimit", "--as=" + std::to_string(limit)}));
 }
 
 TEST(MemoryLimit, EveryLimitEndsInTheFullRunOrTheOutOfMemoryReport) {
@@ -47,7 +44,7 @@ TEST(MemoryLimit, EveryLimitEndsInTheFullRunOrTheOutOfMemoryReport) {
   for (int i = 0; i < Count; ++i) numbers += std::to_string(i % 2001 * 7 % 2001 - 1000) + "\n";
   const e2e::TemporaryFile input(numbers + "\n");
   numbers = {};
-  const Outcome undisturbed = RunOn(input, OutputKind::File, e2e::ProgramCommand(), RunTimeout);
+  const Outcome undisturbed = RunOn(input, OutputKind::File, e2e::ProgramCommand());
   ASSERT_EQ(undisturbed.ending, e2e::ExitedWith(0)) << undisturbed.error;
 
   // The start-up threshold: the first whole MiB at which the idle program

@@ -18,7 +18,6 @@
 namespace prumer::test_support {
 namespace {
 
-constexpr auto Timeout = std::chrono::seconds(300);
 constexpr std::size_t PieceSize = 1 << 16;
 // Room above the idle footprint and 4 bytes per number: allocator rounding
 // and the pages a larger run touches in passing.
@@ -95,7 +94,7 @@ long IdleFootprintKib() {
     ExpectedOutput output(TextSource(DialogueStart + "\r\nPrumer je:   0.00\r\n"));
     const ProcessResult run =
         RunProcess(ProgramPath(), TextSource("0\n\n"),
-                   [&](std::string_view piece) { return output.Take(piece); }, Timeout);
+                   [&](std::string_view piece) { return output.Take(piece); });
     EXPECT_EQ(run.exitStatus, 0);
     EXPECT_TRUE(output.Complete());
     std::printf("idle footprint (count 0): %ld KiB\n", run.peakMemoryKib);
@@ -194,7 +193,7 @@ void ExpectListingAndMean(std::int64_t count, const std::function<std::string(st
   }));
 
   const ProcessResult run = RunProcess(
-      ProgramPath(), input, [&](std::string_view piece) { return output.Take(piece); }, Timeout);
+      ProgramPath(), input, [&](std::string_view piece) { return output.Take(piece); });
 
   ASSERT_FALSE(run.timedOut);
   EXPECT_EQ(run.exitStatus, 0);
@@ -224,8 +223,7 @@ TEST(LargeInput, HugeCountOnEmptyInputStreamsZerosInFlatMemoryUntilTheReaderGoes
 
   const ProcessResult run = RunProcess(
       ProgramPath(), TextSource("2000000000\n"),
-      [&](std::string_view piece) { return output.Take(piece) && output.Received() < BytesBeforeClosing; },
-      Timeout);
+      [&](std::string_view piece) { return output.Take(piece) && output.Received() < BytesBeforeClosing; });
 
   ASSERT_FALSE(run.timedOut);
   EXPECT_FALSE(output.Mismatch()) << "output differs after byte " << output.Received();

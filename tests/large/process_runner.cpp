@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "e2e/patience.h"
+
 namespace prumer::test_support {
 
 namespace {
@@ -38,7 +40,7 @@ void SetNonBlocking(int descriptor) {
 }  // namespace
 
 ProcessResult RunProcess(const std::string& path, const InputSource& input,
-                         const OutputSink& output, std::chrono::seconds timeout) {
+                         const OutputSink& output) {
   // A child that stops reading must not kill the test with SIGPIPE.
   signal(SIGPIPE, SIG_IGN);
   Pipe in = MakePipe();
@@ -63,14 +65,15 @@ ProcessResult RunProcess(const std::string& path, const InputSource& input,
   SetNonBlocking(err.read);
 
   ProcessResult result;
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  const e2e::WaitTimer timer;
+  const auto deadline = e2e::Clock::now() + e2e::Patience();
   std::string pending = input();
   std::size_t written = 0;
   if (pending.empty()) Close(in.write);
   std::vector<char> buffer(1 << 16);
 
   while (in.write >= 0 || out.read >= 0 || err.read >= 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
+    if (e2e::Clock::now() > deadline) {
       kill(child, SIGKILL);
       result.timedOut = true;
       break;
@@ -119,6 +122,7 @@ ProcessResult RunProcess(const std::string& path, const InputSource& input,
   int status = 0;
   rusage usage{};
   wait4(child, &status, 0, &usage);
+  if (!result.timedOut) timer.Done();
   result.peakMemoryKib = usage.ru_maxrss;
   if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.terminatingSignal = WTERMSIG(status);

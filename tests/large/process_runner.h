@@ -3,7 +3,6 @@
 // whole, standard error collected.
 #pragma once
 
-#include <chrono>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -27,8 +26,9 @@ struct ProcessResult {
 };
 
 // The test process forks while holding no large buffers: a forked child's
-// peak memory starts from what the parent had resident at the fork.
+// peak memory starts from what the parent had resident at the fork. A run
+// that outlasts the suites' patience is killed.
 ProcessResult RunProcess(const std::string& path, const InputSource& input,
-                         const OutputSink& output, std::chrono::seconds timeout);
+                         const OutputSink& output);
 
 }  // namespace prumer::test_support

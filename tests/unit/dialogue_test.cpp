@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <ostream>
@@ -135,9 +134,40 @@ TEST_F(DialogueTest, UnreadableCountStopsAfterThePrompt) {
   EXPECT_EQ(ReadInteger(StandardInput), 3);
 }
 
+// A bad word whose line runs past the input block: skipping the rest of the
+// line reads the next block, and the failure of that read replaces the bad
+// word's, which the statement's check has not raised yet.
+struct FailedSkipCase {
+  const char* name;
+  // The lines before the bad word's.
+  std::string before;
+  // What the dialogue wrote before the failed statement.
+  std::string output;
+
+  friend void PrintTo(const FailedSkipCase& which, std::ostream* out) { *out << which.name; }
+};
+
+class FailedSkipTest : public DialogueTest, public ::testing::WithParamInterface<FailedSkipCase> {};
+
+TEST_P(FailedSkipTest, ReportsTheFailedReadNotTheBadWord) {
+  const std::string lineStart = GetParam().before + "abc";
+  system.reads.push_back({lineStart + std::string(InputBlockSize - lineStart.size(), ' ')});
+  system.reads.push_back({"", platform::ErrorIoDevice});
+  EXPECT_EQ(RunReportingFailures(RunUntilNormalEnd, StandardOutput, system), 1);
+  EXPECT_EQ(system.readCalls, 2);
+  EXPECT_EQ(system.Output(), GetParam().output);
+  ASSERT_EQ(system.errorWrites.size(), 2u);
+  EXPECT_TRUE(system.errorWrites[0].ends_with(".\r\nI/O error 1117.\r\n")) << system.errorWrites[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statements, FailedSkipTest,
+    ::testing::Values(FailedSkipCase{"Count", "", Prompt}, FailedSkipCase{"Number", "1\n", Header}),
+    [](const ::testing::TestParamInfo<FailedSkipCase>& info) { return info.param.name; });
+
 TEST_F(DialogueTest, FailedReadOfTheCountIsRaised) {
-  system.reads.push_back({"", 6});
-  EXPECT_EQ(Run(), 6);
+  system.reads.push_back({"", platform::ErrorInvalidHandle});
+  EXPECT_EQ(Run(), platform::ErrorInvalidHandle);
   EXPECT_EQ(system.Output(), Prompt);
 }
 
@@ -150,9 +180,9 @@ TEST_F(DialogueTest, MissingOutputFailsTheFirstStatement) {
 
 TEST_F(DialogueTest, FailedPromptFlushOnCharacterDevice) {
   system.outputType = platform::FileType::Character;
-  system.writeErrors = {112};
+  system.writeErrors = {platform::ErrorDiskFull};
   system.ScriptInput("1\n1\n\n");
-  EXPECT_EQ(Run(), 112);
+  EXPECT_EQ(Run(), platform::ErrorDiskFull);
   EXPECT_EQ(system.readCalls, 0);
   EXPECT_TRUE(system.outputWrites.empty());
 }
@@ -182,11 +212,12 @@ TEST_F(DialogueTest, CountAboveCapacityOnShortInputListsZeros) {
 
 TEST_F(DialogueTest, HugeCountOnEmptyInputEndsAtTheFailingWrite) {
   system.ScriptInput("2000000000\n");
-  system.writeErrors = {0, 0, 112};
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(Run(), 112);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  system.writeErrors = {0, 0, platform::ErrorDiskFull};
+  EXPECT_EQ(Run(), platform::ErrorDiskFull);
+  // The count's line, then the end of the input, which no number reads again.
+  EXPECT_EQ(system.bytesDelivered, (std::vector<std::uint32_t>{11, 0}));
   EXPECT_EQ(system.outputWriteCalls, 3);
+  EXPECT_EQ(system.Output().size(), 2 * OutputBufferSize);
 }
 
 // What reading the numbers leaves in the store: the numbers given (the end of
@@ -241,7 +272,7 @@ TEST_F(DialogueTest, BlockLostMidListingEndsTheOutput) {
   std::string input = "40\n";
   for (int i = 0; i < 40; ++i) input += "12345\n";
   system.ScriptInput(input + "\n");
-  system.writeErrors = {0, 112};
+  system.writeErrors = {0, platform::ErrorDiskFull};
   EXPECT_EQ(RunReportingFailures(RunUntilNormalEnd, StandardOutput, system), 1);
   EXPECT_EQ(system.outputWriteCalls, 2);
   std::string listing;
