@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "channel_access.h"
 #include "platform/platform.h"
 
 namespace prumer::bench {
