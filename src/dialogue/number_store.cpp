@@ -57,9 +57,10 @@ std::int64_t NumberVector::StoredCount(std::int32_t count) const {
 }
 
 std::size_t NumberVector::ReservedBeyondSlots() const {
-  std::size_t room = 0;
-  for (const StoreChunk& chunk : chunks_) room += chunk.numbers().size();
-  return room;
+  return std::accumulate(chunks_.begin(), chunks_.end(), std::size_t{0},
+                         [](std::size_t room, const StoreChunk& chunk) {
+                           return room + chunk.numbers().size();
+                         });
 }
 
 std::span<const std::int32_t> NumberVector::StoredRun(std::int32_t count, std::size_t run) const {
