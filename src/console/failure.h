@@ -53,7 +53,12 @@ class EOutOfMemory final : public Exception {
 // The place of the call that failed, in the calling function: the last byte
 // of the call instruction. The return address itself often belongs to the
 // next statement, which would send a reader of the offset to the wrong line.
+// A WebAssembly engine gives the call instruction's own offset instead.
+#if defined(__wasm__)
+#define PRUMER_CALL_SITE() PRUMER_RETURN_ADDRESS()
+#else
 #define PRUMER_CALL_SITE() (PRUMER_RETURN_ADDRESS() - 1)
+#endif
 // On 32-bit ARM a return into Thumb code has bit 0 set, which is no part of
 // the address.
 #if defined(__arm__)

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cassert>
+#include <cstring>
 
 namespace prumer {
 
@@ -44,7 +45,11 @@ std::weak_ordering CompareMagnitudes(const ExtendedReal& left, const ExtendedRea
 }  // namespace
 
 ExtendedReal::ExtendedReal(double value) {
-  const auto bits = std::bit_cast<std::uint64_t>(value);
+  // Copied rather than std::bit_cast: not every standard library the program
+  // is built with has it yet.
+  std::uint64_t bits;
+  static_assert(sizeof bits == sizeof value);
+  std::memcpy(&bits, &value, sizeof bits);
   negative_ = (bits >> 63) != 0;
   const int biasedExponent = static_cast<int>(bits >> 52 & 0x7FF);
   const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);

@@ -1,0 +1,150 @@
+// The platform layer in WebAssembly. The program's host, a JavaScript object
+// the embedding hands over as Module.prumerHost, does its input and output:
+// under Node.js the process's own descriptors, on a page its terminal. Its
+// read may return a promise, which the program waits for, suspended (a page
+// has nothing to read until a line is typed). The host speaks the system
+// error codes itself, negated; code pages are UTF-8.
+#include <emscripten/emscripten.h>
+
+#include <cfenv>
+#include <cstdlib>
+
+#include "platform/platform.h"
+#include "platform/utf8_code_page.h"
+
+namespace prumer::platform {
+
+namespace {
+
+// clang-format off
+EM_JS(int, HostFileType, (int descriptor), {
+  return Module['prumerHost'].fileType(descriptor);
+});
+
+// The count of bytes read, or the negated system code.
+EM_ASYNC_JS(int, HostRead, (int descriptor, std::uint8_t* buffer, std::uint32_t size), {
+  const bytes = await Module['prumerHost'].read(descriptor, size);
+  if (typeof bytes === 'number') return bytes;
+  HEAPU8.set(bytes, buffer);
+  return bytes.length;
+});
+
+// The count of bytes written, all of them unless it fails: then the negated
+// system code.
+EM_JS(int, HostWrite, (int descriptor, const std::uint8_t* data, std::uint32_t size), {
+  return Module['prumerHost'].write(descriptor, HEAPU8.slice(data, data + size));
+});
+
+// Where the code section's contents start in the module file: debug
+// information counts code offsets from there. 0 when the host gave no module
+// file to read.
+EM_JS(std::uint32_t, CodeSectionStart, (), {
+  const bytes = wasmBinary;
+  if (!bytes) return 0;
+  let offset = 8;
+  const readSize = () => {
+    let value = 0;
+    for (let shift = 0;; shift += 7) {
+      const byte = bytes[offset++];
+      value += (byte & 0x7F) * 2 ** shift;
+      if (byte < 0x80) return value;
+    }
+  };
+  while (offset < bytes.length) {
+    const section = bytes[offset++];
+    const size = readSize();
+    if (section === 10) return offset;
+    offset += size;
+  }
+  return 0;
+});
+// clang-format on
+
+constexpr std::u16string_view ModuleFileName = u"prumer.wasm";
+
+class WebAssemblyPlatform final : public Platform {
+ public:
+  Handle GetStdHandle(StandardStream stream) override {
+    switch (stream) {
+      case StandardStream::Input: return 0;
+      case StandardStream::Output: return 1;
+      case StandardStream::Error: return 2;
+    }
+    return InvalidHandleValue;
+  }
+
+  FileType GetFileType(Handle handle) override {
+    switch (HostFileType(static_cast<int>(handle))) {
+      case 1: return FileType::Character;
+      case 2: return FileType::Other;
+      default: return FileType::Unknown;
+    }
+  }
+
+  bool ReadFile(Handle handle, std::uint8_t* buffer, std::uint32_t size,
+                std::uint32_t& bytesRead) override {
+    return Settle(HostRead(static_cast<int>(handle), buffer, size), bytesRead);
+  }
+
+  bool WriteFile(Handle handle, const std::uint8_t* data, std::uint32_t size,
+                 std::uint32_t& bytesWritten) override {
+    return Settle(HostWrite(static_cast<int>(handle), data, size), bytesWritten);
+  }
+
+  std::int32_t GetLastError() override { return lastError_; }
+
+ private:
+  bool Settle(int result, std::uint32_t& count) {
+    if (result < 0) {
+      lastError_ = -result;
+      count = 0;
+      return false;
+    }
+    count = static_cast<std::uint32_t>(result);
+    return true;
+  }
+
+  std::int32_t lastError_ = 0;
+};
+
+WebAssemblyPlatform systemPlatform;
+
+}  // namespace
+
+Platform& SystemPlatform() noexcept { return systemPlatform; }
+
+// A host has no signals to turn off.
+void PrepareProcess() {}
+
+void SetFloatingPointEnvironment() {
+  // WebAssembly rounds to nearest, ties to even, and has no floating-point
+  // traps: the program's extended arithmetic is done in integers, and its
+  // few double operations are exact, so none of them raise an exception.
+  std::fesetround(FE_TONEAREST);
+}
+
+// Memory grows as it is asked for and is never given back to the host:
+// the block comes from the heap, zero-filled.
+void* AllocateStoreBlock(std::size_t size) { return std::calloc(size, 1); }
+
+void ReleaseStoreBlock(void* block, std::size_t) { std::free(block); }
+
+std::uint32_t GetACP() { return Utf8CodePage; }
+
+std::optional<Module> ModuleOf(const void* address) {
+  // A location is an offset into the module file, as the engine counts it;
+  // the program holds no other module.
+  if (address == nullptr) return std::nullopt;
+  return Module{ExecutableName(), CodeSectionStart()};
+}
+
+ModuleName ExecutableName() {
+  ModuleName name;
+  name.length = ModuleFileName.copy(name.units, ModuleName::Capacity);
+  return name;
+}
+
+// There is no last-chance handling to offer a failure to.
+bool OfferToLastChanceFilter(const void*) { return true; }
+
+}  // namespace prumer::platform
