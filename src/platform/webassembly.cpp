@@ -58,9 +58,15 @@ EM_JS(std::uint32_t, CodeSectionStart, (), {
   }
   return 0;
 });
+// The module's file name, the part of its path or address after the last
+// "/", as UTF-16 units into `name`; returns how many, at most `capacity`.
+EM_JS(std::size_t, ModuleFileName, (char16_t* name, std::size_t capacity), {
+  const fileName = wasmBinaryFile.slice(wasmBinaryFile.lastIndexOf('/') + 1);
+  const length = Math.min(fileName.length, capacity);
+  for (let i = 0; i < length; ++i) HEAPU16[(name >> 1) + i] = fileName.charCodeAt(i);
+  return length;
+});
 // clang-format on
-
-constexpr std::u16string_view ModuleFileName = u"prumer.wasm";
 
 class WebAssemblyPlatform final : public Platform {
  public:
@@ -140,7 +146,7 @@ std::optional<Module> ModuleOf(const void* address) {
 
 ModuleName ExecutableName() {
   ModuleName name;
-  name.length = ModuleFileName.copy(name.units, ModuleName::Capacity);
+  name.length = ModuleFileName(name.units, ModuleName::Capacity);
   return name;
 }
 
