@@ -58,6 +58,9 @@ class CommandLine : public ::testing::TestWithParam<CommandLineCase> {};
 
 TEST_P(CommandLine, AnswersWithoutStartingTheDialogue) {
   const CommandLineCase& which = GetParam();
+  if ((which.outputSink == Sink::Closed || which.errorSink == Sink::Closed) &&
+      !Target().closedStreamsReplaced.empty())
+    GTEST_SKIP() << Target().closedStreamsReplaced;
   const UniqueFd full = OpenOrThrow("/dev/full", O_WRONLY);
   const Outcome outcome = RunWithArguments(which.arguments, StreamTo(which.outputSink, full),
                                            StreamTo(which.errorSink, full));

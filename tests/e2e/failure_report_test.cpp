@@ -67,11 +67,13 @@ TEST(BrokenStream, OutputDeviceFull) {
 }
 
 TEST(BrokenStream, OutputClosed) {
+  if (!Target().closedStreamsReplaced.empty()) GTEST_SKIP() << Target().closedStreamsReplaced;
   ExpectFailure(RunToEnd(WorkedExampleInput, {.output = Stream::Closed()}),
                 "", Target().closedOutputMessage);
 }
 
 TEST(BrokenStream, InputClosed) {
+  if (!Target().closedStreamsReplaced.empty()) GTEST_SKIP() << Target().closedStreamsReplaced;
   ExpectFailure(RunToEnd("", {.input = Stream::Closed()}), BeforeCount,
                 Target().closedInputMessage);
 }
@@ -108,6 +110,7 @@ TEST(BrokenStream, OutputReaderGone) {
 }
 
 TEST(BrokenStream, MissingErrorStreamLosesOnlyTheReport) {
+  if (!Target().closedStreamsReplaced.empty()) GTEST_SKIP() << Target().closedStreamsReplaced;
   const Outcome outcome = RunToEnd("abc\n", {.error = Stream::Closed()});
   EXPECT_EQ(outcome.output, BeforeCount);
   EXPECT_EQ(outcome.ending, ExitedWith(1));
@@ -131,6 +134,7 @@ TEST(SharedOutputFile, DialogueTextStandsBeforeTheReport) {
 // base, and an ELF program's as the address of its lowest loaded segment (0
 // unless the program is not position-independent).
 std::string AddressOf(const std::string& binary, const std::string& offset) {
+  if (!Target().separateDebugInformation.empty()) return "0x" + offset;
   const std::string& prefix = Target().binutilsPrefix;
   if (prefix.empty()) {
     const Outcome segments = RunToEnd("", {}, {"readelf", "-lW", binary});
@@ -164,12 +168,20 @@ std::string AddressOf(const std::string& binary, const std::string& offset) {
   return "";
 }
 
-// The addr2line that reads the program's binary: the target's own binutils
+// The addr2line that reads the program's debug information: the target's own
 // unless PRUMER_ADDR2LINE names another (a cross build's).
 std::string Addr2line() {
   const char* given = std::getenv("PRUMER_ADDR2LINE");
   if (given != nullptr && *given != '\0') return given;
-  return Target().binutilsPrefix + "addr2line";
+  return Target().addr2line;
+}
+
+// The file that holds the debug information of the program under test.
+std::string DebugInformation() {
+  const std::string program = ProgramCommand().back();
+  const std::string& separate = Target().separateDebugInformation;
+  if (separate.empty()) return program;
+  return program.substr(0, program.rfind('/') + 1) + separate;
 }
 
 // Where addr2line places `offset` in `binary`: a path as the program records
@@ -214,7 +226,7 @@ std::string CodeOf(const std::string& line) {
 }
 
 TEST(FailureOffset, LeadsToTheFailedCheckInTheSource) {
-  const std::string binary = ProgramCommand().back();
+  const std::string binary = DebugInformation();
   const std::string inputs[] = {"abc\n", "3\n4\nabc\n"};
 
   std::set<int> placesFound;
@@ -337,7 +349,7 @@ TEST_P(FailedStatementOffset, LeadsToThatStatementsCheck) {
   const std::optional<std::string> offset = InOutErrorOffset(outcome.error);
   ASSERT_TRUE(offset) << ::testing::PrintToString(outcome.error);
 
-  const SourcePlace place = SourcePlaceOf(ProgramCommand().back(), *offset);
+  const SourcePlace place = SourcePlaceOf(DebugInformation(), *offset);
   ASSERT_EQ(place.path, "src/dialogue/averaging.cpp");
   EXPECT_EQ(place.line, CheckLineOf(place.path, which));
 }

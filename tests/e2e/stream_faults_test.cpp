@@ -123,8 +123,8 @@ void WriteAll(int to, std::string_view bytes) {
 class StreamFaults : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!Target().linuxLayer)
-      GTEST_SKIP() << "descriptor modes and resource limits are the Linux layer's concern";
+    if (!Target().systemDescriptors)
+      GTEST_SKIP() << "descriptor modes and resource limits are Wine's concern, not the program's";
   }
 };
 

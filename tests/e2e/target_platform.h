@@ -2,7 +2,8 @@
 // for: its module name, the system error codes that broken descriptors
 // produce, what stands between it and a terminal and how its offsets are
 // looked up. PRUMER_TARGET selects the set ("linux" unless set to "windows",
-// the 32-bit program under Wine).
+// the 32-bit program under Wine, or "node", the WebAssembly program's
+// prumer.js under Node.js).
 #pragma once
 
 #include <cstdlib>
@@ -23,12 +24,21 @@ struct TargetPlatform {
   // A terminal reaches the program through a Windows console (Wine's), which
   // reads and draws the terminal itself.
   bool windowsConsole;
-  // The program runs on our Linux platform layer, whose handling of
-  // descriptor modes and resource limits the stream-fault runs check.
-  bool linuxLayer;
+  // The program meets the system's descriptors itself, through our Linux
+  // platform layer or the Node.js host, whose handling of descriptor modes
+  // and resource limits the stream-fault runs check.
+  bool systemDescriptors;
+  // Why a closed standard stream cannot reach the program, when it cannot.
+  std::string closedStreamsReplaced;
   // Prefix of the binutils that read the program's format; empty for the
   // host's own. A Windows image reports offsets from its image base.
   std::string binutilsPrefix;
+  // The addr2line that reads the program's debug information.
+  std::string addr2line;
+  // The file beside the program that holds its debug information, empty when
+  // the program holds it. A WebAssembly module's offsets count from its code
+  // section, as its debug information does: they are looked up as they are.
+  std::string separateDebugInformation;
 };
 
 inline const TargetPlatform& Target() {
@@ -40,8 +50,11 @@ inline const TargetPlatform& Target() {
                                           .directoryInputMessage = "I/O error 1",
                                           .readerGoneMessage = "I/O error 232",
                                           .windowsConsole = false,
-                                          .linuxLayer = true,
-                                          .binutilsPrefix = ""};
+                                          .systemDescriptors = true,
+                                          .closedStreamsReplaced = "",
+                                          .binutilsPrefix = "",
+                                          .addr2line = "addr2line",
+                                          .separateDebugInformation = ""};
   // As Wine gives them: a closed descriptor becomes a handle whose use
   // fails, and a descriptor opened for reading only an invalid handle for
   // writing.
@@ -53,10 +66,33 @@ inline const TargetPlatform& Target() {
                                             .directoryInputMessage = "I/O error 1",
                                             .readerGoneMessage = "I/O error 233",
                                             .windowsConsole = true,
-                                            .linuxLayer = false,
-                                            .binutilsPrefix = "i686-w64-mingw32-"};
+                                            .systemDescriptors = false,
+                                            .closedStreamsReplaced = "",
+                                            .binutilsPrefix = "i686-w64-mingw32-",
+                                            .addr2line = "i686-w64-mingw32-addr2line",
+                                            .separateDebugInformation = ""};
+  // As the Node.js host maps the system's errors; it would meet a closed
+  // stream as the Linux layer does.
+  static const TargetPlatform nodeTarget{.moduleName = "prumer.wasm",
+                                         .diskFullMessage = "I/O error 112",
+                                         .closedOutputMessage = "I/O error 105",
+                                         .closedInputMessage = "I/O error 6",
+                                         .accessDeniedMessage = "File access denied",
+                                         .directoryInputMessage = "I/O error 1",
+                                         .readerGoneMessage = "I/O error 232",
+                                         .windowsConsole = false,
+                                         .systemDescriptors = true,
+                                         .closedStreamsReplaced =
+                                             "Node.js opens /dev/null in place of a closed "
+                                             "standard stream before the program starts",
+                                         .binutilsPrefix = "",
+                                         .addr2line = "llvm-addr2line-14",
+                                         .separateDebugInformation = "prumer.debug.wasm"};
   const char* target = std::getenv("PRUMER_TARGET");
-  return target != nullptr && std::string_view(target) == "windows" ? windowsTarget : linuxTarget;
+  const std::string_view name = target != nullptr ? target : "linux";
+  if (name == "windows") return windowsTarget;
+  if (name == "node") return nodeTarget;
+  return linuxTarget;
 }
 
 }  // namespace e2e

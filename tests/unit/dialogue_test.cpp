@@ -16,6 +16,7 @@
 #include "dialogue_cases.h"
 #include "fake_platform.h"
 #include "platform/platform.h"
+#include "unit/test_program_name.h"
 
 namespace prumer {
 namespace {
@@ -288,11 +289,8 @@ TEST_F(DialogueTest, UnreadableCountIsReportedAfterThePrompt) {
   ASSERT_EQ(system.writeLog.size(), 3u);
   EXPECT_EQ(system.writeLog[0].second, Prompt);
   const std::string& report = system.writeLog[1].second;
-#if defined(_WIN32)
-  const std::string head = "Exception EInOutError in module unit_tests.exe at ";
-#else
-  const std::string head = "Exception EInOutError in module unit_tests at ";
-#endif
+  const std::string head =
+      "Exception EInOutError in module " + std::string(test_support::TestProgramName) + " at ";
   const std::string tail = ".\r\nInvalid numeric input.\r\n";
   EXPECT_TRUE(report.starts_with(head) && report.ends_with(tail)) << report;
   EXPECT_EQ(report.size(), head.size() + 8 + tail.size());

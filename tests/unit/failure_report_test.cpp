@@ -11,6 +11,11 @@
 
 // The linker's symbol for the program's own ELF header.
 extern "C" const ElfW(Ehdr) __ehdr_start;
+#elif defined(__wasm__)
+#include <emscripten/emscripten.h>
+
+// The byte at `offset` in the module file the host loaded.
+EM_JS(int, ModuleFileByte, (std::uintptr_t offset), { return wasmBinary[offset]; });
 #endif
 
 #include "console/console_output.h"
@@ -19,11 +24,14 @@ extern "C" const ElfW(Ehdr) __ehdr_start;
 #include "console/io_check.h"
 #include "fake_platform.h"
 #include "raised_failure.h"
+#include "unit/test_program_name.h"
 
 namespace prumer {
 namespace {
 
 using test_support::FakeChannels;
+using test_support::TestProgram;
+using test_support::TestProgramName;
 using WriteLog = std::vector<std::pair<platform::Handle, std::string>>;
 
 constexpr platform::Handle StandardOutputHandle = 1;
@@ -47,14 +55,6 @@ std::string Hex8(std::uintptr_t value) {
   }
   return text;
 }
-
-#if defined(_WIN32)
-constexpr std::u16string_view TestProgram = u"unit_tests.exe";
-constexpr const char* TestProgramName = "unit_tests.exe";
-#else
-constexpr std::u16string_view TestProgram = u"unit_tests";
-constexpr const char* TestProgramName = "unit_tests";
-#endif
 
 bool IsHex8(std::string_view text) {
   return text.size() == 8 && text.find_first_not_of("0123456789ABCDEF") == std::string_view::npos;
@@ -156,6 +156,17 @@ TEST(LocateFailureTest, PlaceInTheExecutableIsCountedFromItsImagesStart) {
   // static cross builds are not, and run where their first segment says).
   EXPECT_EQ(place.offset, reinterpret_cast<std::uintptr_t>(failure.Location()) -
                               reinterpret_cast<std::uintptr_t>(&__ehdr_start));
+#elif defined(__wasm__)
+  // The engine locates the failed call instruction itself, by its offset in
+  // the module file; the place counts it from the code section's contents,
+  // which lie past the module's 8-byte header.
+  constexpr int CallOpcode = 0x10;
+  constexpr int CallIndirectOpcode = 0x11;
+  const auto location = reinterpret_cast<std::uintptr_t>(failure.Location());
+  const int opcode = ModuleFileByte(location);
+  EXPECT_TRUE(opcode == CallOpcode || opcode == CallIndirectOpcode) << opcode;
+  EXPECT_LT(place.offset, location);
+  EXPECT_GT(location - place.offset, 8u);
 #endif
 }
 
@@ -165,7 +176,16 @@ TEST(LocateFailureTest, PlaceInNoModuleFallsBackToTheExecutable) {
   const auto heap = std::make_unique<int>(0);
   const FailurePlace place = LocateFailure(heap.get());
   EXPECT_TRUE(place.moduleName.View() == TestProgram);
+#if defined(__wasm__)
+  // Code is apart from memory: every location counts as one in the module,
+  // from the same code section start.
+  const void* code = FailureOfCode(CodeInvalidNumericInput).Location();
+  const std::uintptr_t codeStart =
+      reinterpret_cast<std::uintptr_t>(code) - LocateFailure(code).offset;
+  EXPECT_EQ(place.offset, reinterpret_cast<std::uintptr_t>(heap.get()) - codeStart);
+#else
   EXPECT_EQ(place.offset, reinterpret_cast<std::uintptr_t>(heap.get()) - 4096);
+#endif
 }
 
 class ReportFailureTest : public ::testing::Test {
@@ -181,8 +201,8 @@ TEST_F(ReportFailureTest, WritesBufferedOutputThenTheReportThenALineEnd) {
   EXPECT_EQ(ReportFailure(failure, c.output, c.system), 1);
   EXPECT_EQ(c.system.writeLog,
             (WriteLog{{StandardOutputHandle, "Zadej pocet: "},
-                      {StandardErrorHandle, std::string("Exception EInOutError in module ") +
-                                                TestProgramName + " at " + offset + ".\r\nInvalid numeric input.\r\n"},
+                      {StandardErrorHandle, "Exception EInOutError in module " +
+                                                std::string(TestProgramName) + " at " + offset + ".\r\nInvalid numeric input.\r\n"},
                       {StandardErrorHandle, "\r\n"}}));
   EXPECT_TRUE(IsHex8(offset));
   EXPECT_EQ(IoErrorCode, 0);
@@ -203,7 +223,7 @@ TEST_F(ReportFailureTest, NeverOpenedOutputWritesNothingButTheReport) {
   EXPECT_EQ(c.system.outputWriteCalls, 0);
   EXPECT_EQ(c.system.errorWrites,
             (std::vector<std::string>{
-                std::string("Exception EOutOfMemory in module ") + TestProgramName +
+                "Exception EOutOfMemory in module " + std::string(TestProgramName) +
                     " at 00000000.\r\nOut of memory.\r\n",
                 "\r\n"}));
 }
@@ -252,7 +272,7 @@ TEST_F(ReportFailureTest, FailedWriteOfBufferedOutputIsReportedInstead) {
   EXPECT_TRUE(c.system.outputWrites.empty());
   ASSERT_EQ(c.system.errorWrites.size(), 2u);
   EXPECT_TRUE(IsReport(c.system.errorWrites[0],
-                       std::string("Exception EInOutError in module ") + TestProgramName + " at ",
+                       "Exception EInOutError in module " + std::string(TestProgramName) + " at ",
                        ".\r\nI/O error 112.\r\n"));
   EXPECT_EQ(c.system.errorWrites[1], "\r\n");
   EXPECT_EQ(IoErrorCode, 0);

@@ -13,7 +13,7 @@ class StoreBlockTest : public ::testing::TestWithParam<std::size_t> {};
 
 // Every block comes zero-filled and takes writes to its last byte; a block of
 // whole large pages starts on a large-page boundary, without which no large
-// page could back it.
+// page could back it (WebAssembly has no large pages).
 TEST_P(StoreBlockTest, GivesZerosToWriteOver) {
   const std::size_t size = GetParam();
   auto* const block = static_cast<std::uint8_t*>(AllocateStoreBlock(size));
@@ -23,7 +23,7 @@ TEST_P(StoreBlockTest, GivesZerosToWriteOver) {
   EXPECT_EQ(nonZero, 0u);
   std::memset(block, 0xA5, size);
   EXPECT_EQ(block[size - 1], 0xA5);
-#if !defined(_WIN32)
+#if !defined(_WIN32) && !defined(__wasm__)
   if (size % LargePageSize == 0) {
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % LargePageSize, 0u);
   }
