@@ -4,7 +4,10 @@
 # instructions each spends per number (callgrind, 100,000 numbers).
 #
 #   bench/run.sh [REPETITIONS]      (default 9; environment: COUNT, BUILD_DIR,
-#                                    BENCH_CPU)
+#                                    BENCH_CPU, WASM_BUILD_DIR)
+#
+# Where the WebAssembly program is built (WASM_BUILD_DIR, default build-wasm)
+# and node is there, `node prumer.js` runs beside the others, to a file.
 #
 # Every contender runs once per repetition, in turn, so background load hits
 # them alike; the table gives median, min and max wall time. Every timed run
@@ -44,6 +47,7 @@ column=$work/column.txt
 head -n -1 "$input" >"$column"
 
 prumer=$build/prumer
+wasm_program=${WASM_BUILD_DIR:-build-wasm}/prumer.js
 "$prumer" <"$input" >"$work/prumer.out"
 output_size=$(stat -c %s "$work/prumer.out")
 printf '== input: %d numbers, %d bytes, sha256 %.16s...; prumer writes %d bytes\n' \
@@ -65,6 +69,14 @@ fi
 if command -v datamash >/dev/null; then
   names+=(datamash)
   commands+=("datamash --header-in mean 1 <$column >/dev/null")
+fi
+if [[ -f $wasm_program ]] && command -v node >/dev/null; then
+  node "$wasm_program" <"$input" >"$work/node.out"
+  cmp "$work/prumer.out" "$work/node.out" ||
+    { echo "node $wasm_program writes other bytes than $prumer" >&2; exit 1; }
+  names+=(node-file)
+  commands+=("node $wasm_program <$input >$work/node.out")
+  printf '   node %s writes the same bytes\n' "$wasm_program"
 fi
 printf '   mawk says: %s' "$(mawk "$average" <"$input")"
 command -v datamash >/dev/null && printf ', datamash says: %s' "$(datamash --header-in mean 1 <"$column")"
@@ -111,6 +123,10 @@ report 'prumer/floor, to a file (CPU)' "$(ratio "${cpu[prumer-file]}" "${cpu[flo
 report 'prumer to /dev/null / floor (wall)' \
   "$(ratio "${wall[prumer-devnull]}" "${wall[floor-file]}")" \
   '(a character device: one write per number)'
+if [[ -n ${wall[node-file]:-} ]]; then
+  report 'node prumer.js / prumer (wall)' "$(ratio "${wall[node-file]}" "${wall[prumer-file]}")"
+  report 'node prumer.js / mawk (wall)' "$(ratio "${wall[node-file]}" "${wall[mawk]}")"
+fi
 for peer in mawk gawk datamash; do
   [[ -n ${wall[$peer]:-} ]] || continue
   report "prumer/$peer, to a file (wall)" "$(ratio "${wall[prumer-file]}" "${wall[$peer]}")"
