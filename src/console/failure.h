@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/platform.h"
+
 namespace prumer {
 
 class Exception {
@@ -55,7 +57,7 @@ class EOutOfMemory final : public Exception {
 // next statement, which would send a reader of the offset to the wrong line.
 // A WebAssembly engine gives the call instruction's own offset instead.
 #if defined(__wasm__)
-#define PRUMER_CALL_SITE() PRUMER_RETURN_ADDRESS()
+#define PRUMER_CALL_SITE() static_cast<const char*>(::prumer::platform::CallSiteOfCaller())
 #else
 #define PRUMER_CALL_SITE() (PRUMER_RETURN_ADDRESS() - 1)
 #endif

@@ -102,6 +102,13 @@ std::optional<Module> ModuleOf(const void* address);
 // The program's own file name; "prumer" when the system cannot tell.
 ModuleName ExecutableName();
 
+#if defined(__wasm__)
+// Where the function that calls this one was called from: the engine's
+// offset of that call in the module file. A call that may throw reaches its
+// function through a stub, which is passed over to name the call itself.
+const void* CallSiteOfCaller();
+#endif
+
 // Offers a failure raised at `location` to the system's last-chance handling
 // first; true when the program is to report it, false when the system (a
 // debugger) takes it over.

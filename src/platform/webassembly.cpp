@@ -66,6 +66,27 @@ EM_JS(std::size_t, ModuleFileName, (char16_t* name, std::size_t capacity), {
   for (let i = 0; i < length; ++i) HEAPU16[(name >> 1) + i] = fileName.charCodeAt(i);
   return length;
 });
+// The offset of the call made by the function `depth` calls up from this
+// import's caller, counting functions of the module only. A call that may
+// throw goes from its caller through a script function (invoke_...) to a stub
+// of the module that makes it: the stub is no function of the program's own,
+// and the offset of the caller's call is that of its call to the script.
+EM_JS(std::uint32_t, CallSite, (int depth), {
+  const calls = [];
+  const framesKept = Error.stackTraceLimit;
+  Error.stackTraceLimit = depth + 16;
+  const frames = new Error().stack.split(String.fromCharCode(10));
+  Error.stackTraceLimit = framesKept;
+  for (const frame of frames) {
+    const place = frame.indexOf('wasm-function[');
+    if (place >= 0) {
+      calls.push(parseInt(frame.slice(frame.indexOf(':0x', place) + 1), 16));
+    } else if (frame.includes('invoke_') && calls.length > 0) {
+      calls.pop();
+    }
+  }
+  return calls[depth] ?? 0;
+});
 // clang-format on
 
 class WebAssemblyPlatform final : public Platform {
@@ -148,6 +169,11 @@ ModuleName ExecutableName() {
   ModuleName name;
   name.length = ModuleFileName(name.units, ModuleName::Capacity);
   return name;
+}
+
+// Up from this function: the function that asks, then the call it was made by.
+[[gnu::noinline]] const void* CallSiteOfCaller() {
+  return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(CallSite(2)));
 }
 
 // There is no last-chance handling to offer a failure to.

@@ -161,10 +161,8 @@ TEST(LocateFailureTest, PlaceInTheExecutableIsCountedFromItsImagesStart) {
   // the module file; the place counts it from the code section's contents,
   // which lie past the module's 8-byte header.
   constexpr int CallOpcode = 0x10;
-  constexpr int CallIndirectOpcode = 0x11;
   const auto location = reinterpret_cast<std::uintptr_t>(failure.Location());
-  const int opcode = ModuleFileByte(location);
-  EXPECT_TRUE(opcode == CallOpcode || opcode == CallIndirectOpcode) << opcode;
+  EXPECT_EQ(ModuleFileByte(location), CallOpcode);
   EXPECT_LT(place.offset, location);
   EXPECT_GT(location - place.offset, 8u);
 #endif
