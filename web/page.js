@@ -176,9 +176,10 @@
 
   const run = async () => {
     runAgain.disabled = true;
-    terminal.reset();
+    // A reset leaves the cursor hidden, as the former run's end left it.
     // Backspace goes back over a line that the typed text wrapped from.
-    terminal.write('\x1B[?45h');
+    terminal.reset();
+    terminal.write('\x1B[?25h\x1B[?45h');
     terminal.focus();
     showStatus('running', false);
     const lines = new LineDiscipline(terminal);
