@@ -10,6 +10,12 @@
   const ErrorInvalidHandle = 6;
   const EndMark = '\x1a';
 
+  // Fetched while the terminal is set up, and kept for every run.
+  const moduleBytes = fetch('prumer.wasm').then((response) => {
+    if (!response.ok) throw new Error(`prumer.wasm: ${response.status} ${response.statusText}`);
+    return response.arrayBuffer();
+  }).then((buffer) => new Uint8Array(buffer));
+
   const encoder = new TextEncoder();
   const graphemes = new Intl.Segmenter(undefined, {granularity: 'grapheme'});
 
@@ -121,6 +127,7 @@
   const terminal = new Terminal({
     cols: 80,
     rows: 24,
+    fontFamily: 'ui-monospace, "DejaVu Sans Mono", Menlo, Consolas, monospace',
     fontSize: 15,
     scrollback: 1000,
     theme: {background: '#1d1f21', foreground: '#e6e6e6', cursor: '#e6e6e6'},
@@ -141,11 +148,6 @@
   window.addEventListener('error', (event) => {
     if (event.error?.name === 'ExitStatus') event.preventDefault();
   });
-
-  const moduleBytes = fetch('prumer.wasm').then((response) => {
-    if (!response.ok) throw new Error(`prumer.wasm: ${response.status} ${response.statusText}`);
-    return response.arrayBuffer();
-  }).then((buffer) => new Uint8Array(buffer));
 
   // The program's standard handles are the terminal, a console; its failure
   // report, on the error handle, is shown in red.

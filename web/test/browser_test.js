@@ -61,7 +61,14 @@ const cases = (pageFolder) => [
     lines: ['Zadej pocet: 2', 'Zadej cisla', '^Z', 'Vektor', '0, 0,', 'Prumer je:   0.00'],
     status: 0,
   },
-  {name: 'Backspace', keys: '39\b\r4\r8\r16\r\r', lines: workedExample, status: 0},
+  {
+    // A wide character and one of a letter and a mark, erased whole, leave
+    // the cursor where they started.
+    name: 'Backspace',
+    keys: '\u6F22e\u0301\b\b39\b\r4\r8\r16\r\r',
+    lines: workedExample,
+    status: 0,
+  },
   {
     // The first line's 200 spaces wrap over three rows; the program's reads
     // of 128 bytes take the lines a part at a time.
@@ -121,13 +128,22 @@ const main = async () => {
     executablePath: Chromium, headless: false, args: [...ChromiumArgs, `--user-data-dir=${userDataDir}`],
   });
   const pageErrors = [];
+  // Any wait ends as soon as the page reports an error.
+  let reportError;
+  const pageError = new Promise((resolve, reject) => {
+    reportError = (text) => {
+      pageErrors.push(text);
+      reject(new Error(`the page reported errors:\n  ${pageErrors.join('\n  ')}`));
+    };
+  });
+  pageError.catch(() => {});
   let passed = 0;
   let failed = 0;
   try {
     const page = await browser.newPage();
-    page.on('pageerror', (error) => pageErrors.push(error.message));
+    page.on('pageerror', (error) => reportError(error.message));
     page.on('console', (message) => {
-      if (message.type() === 'error') pageErrors.push(message.text());
+      if (message.type() === 'error') reportError(message.text());
     });
     await page.setViewport({width: 960, height: 720});
 
@@ -136,8 +152,8 @@ const main = async () => {
     // Resolves with the predicate's value once it holds, as the page changes.
     const waitFor = async (what, predicate, ...args) => {
       try {
-        const handle = await page.waitForFunction(predicate,
-            {polling: 'mutation', timeout: Math.max(deadline - Date.now(), 1)}, ...args);
+        const handle = await Promise.race([pageError, page.waitForFunction(predicate,
+            {polling: 'mutation', timeout: Math.max(deadline - Date.now(), 1)}, ...args)]);
         return handle.jsonValue();
       } catch (error) {
         if (error.name !== 'TimeoutError') throw error;
@@ -158,6 +174,8 @@ const main = async () => {
         await page.keyboard.down('Control');
         await page.keyboard.press('KeyZ');
         await page.keyboard.up('Control');
+      } else if (key > '\x7F') {
+        await page.keyboard.sendCharacter(key);
       } else {
         await page.keyboard.press({'\r': 'Enter', '\b': 'Backspace'}[key] ?? key);
       }
@@ -216,7 +234,7 @@ const main = async () => {
         await settled();
         if ((await terminal()).key !== after) throw new Error('a key typed after the end reached the terminal');
         if (testCase.screenshot) await page.screenshot({path: screenshotPath});
-        if (pageErrors.length > 0) throw new Error(`the page reported errors:\n  ${pageErrors.join('\n  ')}`);
+        if (pageErrors.length > 0) await pageError;
         console.log(`ok - ${testCase.name}`);
         ++passed;
       } catch (error) {
