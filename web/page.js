@@ -10,11 +10,20 @@
   const ErrorInvalidHandle = 6;
   const EndMark = '\x1a';
 
-  // Fetched while the terminal is set up, and kept for every run.
-  const moduleBytes = fetch('prumer.wasm').then((response) => {
-    if (!response.ok) throw new Error(`prumer.wasm: ${response.status} ${response.statusText}`);
-    return response.arrayBuffer();
-  }).then((buffer) => new Uint8Array(buffer));
+  // The module's bytes, fetched while the terminal is set up and kept for
+  // every run; fetched again by the next run if they could not be.
+  let moduleBytes = null;
+  const loadModule = () => {
+    moduleBytes ??= fetch('prumer.wasm').then((response) => {
+      if (!response.ok) throw new Error(`prumer.wasm: ${response.status} ${response.statusText}`);
+      return response.arrayBuffer();
+    }).then((buffer) => new Uint8Array(buffer), (error) => {
+      moduleBytes = null;
+      throw error;
+    });
+    return moduleBytes;
+  };
+  loadModule();
 
   const encoder = new TextEncoder();
   const graphemes = new Intl.Segmenter(undefined, {granularity: 'grapheme'});
@@ -188,7 +197,7 @@
     activeConsole = lines;
     let outcome;
     try {
-      const wasmBinary = await moduleBytes;
+      const wasmBinary = await loadModule();
       const prumer = await createPrumer({prumerHost: hostFor(lines), wasmBinary}).ready;
       const exitStatus = await prumer.runProgram([]);
       outcome = {text: `exit status ${exitStatus}`, failed: exitStatus !== 0};
