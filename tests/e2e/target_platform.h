@@ -71,23 +71,17 @@ inline const TargetPlatform& Target() {
                                             .binutilsPrefix = "i686-w64-mingw32-",
                                             .addr2line = "i686-w64-mingw32-addr2line",
                                             .separateDebugInformation = ""};
-  // As the Node.js host maps the system's errors; it would meet a closed
-  // stream as the Linux layer does.
-  static const TargetPlatform nodeTarget{.moduleName = "prumer.wasm",
-                                         .diskFullMessage = "I/O error 112",
-                                         .closedOutputMessage = "I/O error 105",
-                                         .closedInputMessage = "I/O error 6",
-                                         .accessDeniedMessage = "File access denied",
-                                         .directoryInputMessage = "I/O error 1",
-                                         .readerGoneMessage = "I/O error 232",
-                                         .windowsConsole = false,
-                                         .systemDescriptors = true,
-                                         .closedStreamsReplaced =
-                                             "Node.js opens /dev/null in place of a closed "
-                                             "standard stream before the program starts",
-                                         .binutilsPrefix = "",
-                                         .addr2line = "llvm-addr2line-14",
-                                         .separateDebugInformation = "prumer.debug.wasm"};
+  // The Node.js host maps the system's errors as the Linux layer does, and
+  // would meet a closed stream as it does.
+  static const TargetPlatform nodeTarget = [] {
+    TargetPlatform node = linuxTarget;
+    node.moduleName = "prumer.wasm";
+    node.closedStreamsReplaced =
+        "Node.js opens /dev/null in place of a closed standard stream before the program starts";
+    node.addr2line = "llvm-addr2line-14";
+    node.separateDebugInformation = "prumer.debug.wasm";
+    return node;
+  }();
   const char* target = std::getenv("PRUMER_TARGET");
   const std::string_view name = target != nullptr ? target : "linux";
   if (name == "windows") return windowsTarget;
