@@ -48,6 +48,7 @@ if (typeof require === 'function' && typeof module === 'object' && require.main 
     }
   };
 
+  let readBuffer = Buffer.alloc(0);
   const host = {
     fileType(descriptor) {
       try {
@@ -56,10 +57,12 @@ if (typeof require === 'function' && typeof module === 'object' && require.main 
         return 0;
       }
     },
+    // The bytes are copied into the program's memory before the next read
+    // reuses the buffer.
     read(descriptor, size) {
-      const buffer = Buffer.alloc(size);
-      const count = retried(() => fs.readSync(descriptor, buffer, 0, size, null), descriptor);
-      return count < 0 ? count : buffer.subarray(0, count);
+      if (readBuffer.length < size) readBuffer = Buffer.alloc(size);
+      const count = retried(() => fs.readSync(descriptor, readBuffer, 0, size, null), descriptor);
+      return count < 0 ? count : readBuffer.subarray(0, count);
     },
     // Writes every byte; a stream that takes none without failing is full.
     write(descriptor, bytes) {
