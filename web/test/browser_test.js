@@ -3,7 +3,9 @@
 // program in the page's terminal and compares what the terminal shows, line
 // by line, with a console's transcript, and the exit status shown under it.
 // Every step waits for what the page does in answer (the terminal's text
-// changing, the status appearing), under one overall limit.
+// changing, the status appearing), each wait bounded only against a page
+// that hangs: PRUMER_TEST_PATIENCE seconds, 300 unless set, as for the
+// suites that run the program.
 //
 //   node web/test/browser_test.js PAGE_FOLDER SCREENSHOT.png
 
@@ -14,7 +16,14 @@ const os = require('os');
 const path = require('path');
 const puppeteer = require('puppeteer-core');
 
-const OverallLimitMs = 180_000;
+const PatienceMs = (() => {
+  const given = process.env.PRUMER_TEST_PATIENCE;
+  if (given === undefined || given === '') return 300_000;
+  if (!/^[1-9][0-9]*$/.test(given)) {
+    throw new Error(`PRUMER_TEST_PATIENCE must be a number of seconds, not ${given}`);
+  }
+  return Number(given) * 1000;
+})();
 const Chromium = '/usr/bin/chromium';
 const ChromiumArgs = [
   '--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
@@ -115,8 +124,6 @@ function readTerminal() {
   return {lines, cursor, key: `${cursor}\n${lines.join('\n')}`};
 }
 
-const deadline = Date.now() + OverallLimitMs;
-
 const main = async () => {
   const [pageFolder, screenshotPath] = process.argv.slice(2);
   if (!pageFolder || !screenshotPath) {
@@ -126,6 +133,7 @@ const main = async () => {
   const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'prumer-chromium-'));
   const browser = await puppeteer.launch({
     executablePath: Chromium, headless: false, args: [...ChromiumArgs, `--user-data-dir=${userDataDir}`],
+    timeout: PatienceMs, protocolTimeout: PatienceMs,
   });
   const pageErrors = [];
   // Any wait ends as soon as the page reports an error.
@@ -145,6 +153,7 @@ const main = async () => {
     page.on('console', (message) => {
       if (message.type() === 'error') reportError(message.text());
     });
+    page.setDefaultTimeout(PatienceMs);
     await page.setViewport({width: 960, height: 720});
 
     const terminal = () => page.evaluate(readTerminal);
@@ -153,11 +162,11 @@ const main = async () => {
     const waitFor = async (what, predicate, ...args) => {
       try {
         const handle = await Promise.race([pageError, page.waitForFunction(predicate,
-            {polling: 'mutation', timeout: Math.max(deadline - Date.now(), 1)}, ...args)]);
+            {polling: 'mutation', timeout: PatienceMs}, ...args)]);
         return handle.jsonValue();
       } catch (error) {
         if (error.name !== 'TimeoutError') throw error;
-        throw new Error(`no ${what} within ${OverallLimitMs / 1000} s; the terminal shows:\n${await shown()}`);
+        throw new Error(`no ${what} within ${PatienceMs / 1000} s; the terminal shows:\n${await shown()}`);
       }
     };
     const readTerminalSource = `(${readTerminal})()`;
