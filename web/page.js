@@ -1,14 +1,24 @@
 'use strict';
 // The page runs prumer.wasm in a terminal that behaves as a console does:
-// the program reads whole lines, typed and edited in the terminal, and what
-// it writes appears as it writes it. Each run is a fresh instance of the
-// module, which is fetched once.
+// the program reads whole lines, typed and edited in the terminal, or a file
+// the visitor opens, and what it writes appears as it writes it, and is read
+// out to a screen reader. Each run is a fresh instance of the module, which
+// is fetched once.
 (() => {
   const CharacterDevice = 1;
+  const DiskFile = 2;
   const UnknownFileType = 0;
   const ErrorAccessDenied = 5;
   const ErrorInvalidHandle = 6;
-  const EndMark = '\x1a';
+  const StandardOutput = 1;
+  const StandardError = 2;
+  const ConsoleColumns = 80;
+  const ConsoleRows = 24;
+  // A file's run hands the page back its turn this often, so that it keeps
+  // drawing and answering while a large file is read.
+  const FileSliceMs = 12;
+  // Lines of the program's output kept for a screen reader to go back over.
+  const AnnouncementsKept = 200;
 
   // The module's bytes, fetched while the terminal is set up and kept for
   // every run; fetched again by the next run if they could not be.
@@ -25,129 +35,124 @@
   };
   loadModule();
 
-  const encoder = new TextEncoder();
-  const graphemes = new Intl.Segmenter(undefined, {granularity: 'grapheme'});
-
-  // Columns the terminal gives a character: two for East Asian wide and
-  // full-width forms, as the terminal counts them, none for a lone mark.
-  const columnsOf = (character) => {
-    if (character === EndMark) return 2;
-    const point = character.codePointAt(0);
-    if (/^[\p{Mn}\p{Me}\p{Cf}]/u.test(character)) return 0;
-    const wide = point >= 0x1100 && (
-      point <= 0x115F || point === 0x2329 || point === 0x232A ||
-      (point >= 0x2E80 && point <= 0xA4CF && point !== 0x303F) ||
-      (point >= 0xAC00 && point <= 0xD7A3) || (point >= 0xF900 && point <= 0xFAFF) ||
-      (point >= 0xFE10 && point <= 0xFE19) || (point >= 0xFE30 && point <= 0xFE6F) ||
-      (point >= 0xFF00 && point <= 0xFF60) || (point >= 0xFFE0 && point <= 0xFFE6) ||
-      (point >= 0x20000 && point <= 0x2FFFD) || (point >= 0x30000 && point <= 0x3FFFD));
-    return wide ? 2 : 1;
+  const element = (id) => document.getElementById(id);
+  const status = element('status');
+  const message = element('message');
+  const announcements = element('announcements');
+  const buttons = {
+    endInput: element('end-input'),
+    runAgain: element('run-again'),
+    openFile: element('open-file'),
+    saveOutput: element('save-output'),
   };
-
-  // Where the escape sequence a key sent, starting at `start`, ends: cursor
-  // and function keys edit nothing here.
-  const escapeEnd = (data, start) => {
-    const introducer = data[start + 1];
-    if (introducer === '[') {
-      let end = start + 2;
-      while (end < data.length && !/[\x40-\x7E]/.test(data[end])) ++end;
-      return end + 1;
-    }
-    return introducer === 'O' ? start + 3 : start + 2;
-  };
-
-  // A console's line discipline: typed characters are echoed and collected
-  // into a line that Backspace edits; Enter hands the line's UTF-8 bytes,
-  // with CR LF, to the program. Ctrl+Z puts the end mark into the line.
-  // Completed lines wait until the program reads them, a read taking as many
-  // bytes as it asks for at most.
-  class LineDiscipline {
-    #terminal;
-    #line = '';
-    #completed = new Uint8Array(0);
-    #waitingRead = null;
-
-    constructor(terminal) {
-      this.#terminal = terminal;
-    }
-
-    type(data) {
-      for (let i = 0; i < data.length;) {
-        if (data[i] === '\x1B') {
-          i = escapeEnd(data, i);
-          continue;
-        }
-        const character = String.fromCodePoint(data.codePointAt(i));
-        i += character.length;
-        if (character === '\r') {
-          this.#endLine();
-        } else if (character === '\x7F' || character === '\b') {
-          this.#eraseCharacter();
-        } else if (character === EndMark) {
-          this.#line += character;
-          this.#terminal.write('^Z');
-        } else if (!/\p{Cc}/u.test(character)) {
-          this.#line += character;
-          this.#terminal.write(character);
-        }
-      }
-    }
-
-    // Bytes for a read of at most `size`: at once when a completed line is
-    // waiting, else a promise of them, kept until Enter.
-    read(size) {
-      if (this.#completed.length > 0) return this.#take(size);
-      return new Promise((resolve) => {
-        this.#waitingRead = {size, resolve};
-      });
-    }
-
-    #endLine() {
-      this.#terminal.write('\r\n');
-      const bytes = encoder.encode(`${this.#line}\r\n`);
-      this.#line = '';
-      const completed = new Uint8Array(this.#completed.length + bytes.length);
-      completed.set(this.#completed);
-      completed.set(bytes, this.#completed.length);
-      this.#completed = completed;
-      if (this.#waitingRead) {
-        const {size, resolve} = this.#waitingRead;
-        this.#waitingRead = null;
-        resolve(this.#take(size));
-      }
-    }
-
-    // Removes the line's last character, all of its bytes and the columns
-    // it was shown in.
-    #eraseCharacter() {
-      const last = [...graphemes.segment(this.#line)].at(-1);
-      if (!last) return;
-      this.#line = this.#line.slice(0, last.index);
-      this.#terminal.write('\b \b'.repeat(columnsOf(last.segment)));
-    }
-
-    #take(size) {
-      const bytes = this.#completed.subarray(0, size);
-      this.#completed = this.#completed.subarray(bytes.length);
-      return bytes;
-    }
-  }
+  const inputFile = element('input-file');
 
   const terminal = new Terminal({
-    cols: 80,
-    rows: 24,
+    cols: ConsoleColumns,
+    rows: ConsoleRows,
     fontFamily: 'ui-monospace, "DejaVu Sans Mono", Menlo, Consolas, monospace',
     fontSize: 15,
-    scrollback: 1000,
-    theme: {background: '#1d1f21', foreground: '#e6e6e6', cursor: '#e6e6e6'},
+    scrollback: 10000,
+    // The report's red stays readable on the dark background (above 4.5:1).
+    theme: {background: '#1d1f21', foreground: '#e6e6e6', cursor: '#e6e6e6', brightRed: '#ff7b7b'},
   });
-  terminal.open(document.getElementById('terminal'));
-  const status = document.getElementById('status');
-  const runAgain = document.getElementById('run-again');
+  const fit = new FitAddon.FitAddon();
+  terminal.loadAddon(fit);
+  terminal.open(element('terminal'));
+  // Tab is no key of the dialogue's: it moves the focus, into the page's
+  // controls and out of the terminal.
+  terminal.attachCustomKeyEventHandler((event) => event.key !== 'Tab');
+  // The screen as the terminal holds it, for whoever reads it through the
+  // terminal's own interface.
+  window.prumerTerminal = terminal;
 
-  // Keys reach the run that reads them, none a finished one.
-  let activeConsole = null;
-  terminal.onData((data) => activeConsole?.type(data));
+  // The terminal is as wide as its box lets it be, up to a console's 80
+  // columns: a narrow screen wraps long lines as a narrow console does.
+  const followBox = () => {
+    const proposed = fit.proposeDimensions();
+    if (!proposed || Number.isNaN(proposed.cols)) return;
+    const cols = Math.min(ConsoleColumns, proposed.cols);
+    if (cols !== terminal.cols) terminal.resize(cols, ConsoleRows);
+  };
+  new ResizeObserver(followBox).observe(element('terminal'));
+  followBox();
+
+  // What the program writes, read out a statement at a time: what one turn
+  // of the program writes to a stream is one announcement, in order.
+  const announcer = () => {
+    const decoders = new Map();
+    let pending = '';
+    const announce = () => {
+      const text = pending.replace(/\r\n/g, '\n').trim();
+      pending = '';
+      if (text === '') return;
+      const entry = document.createElement('p');
+      entry.textContent = text;
+      announcements.append(entry);
+      while (announcements.childElementCount > AnnouncementsKept) announcements.firstElementChild.remove();
+    };
+    return (stream, bytes) => {
+      if (!decoders.has(stream)) decoders.set(stream, new TextDecoder());
+      if (pending === '') queueMicrotask(announce);
+      pending += decoders.get(stream).decode(bytes, {stream: true});
+    };
+  };
+
+  // Standard input from a file's bytes, as a run of `prumer < file` reads it.
+  const fileReader = (bytes) => {
+    let offset = 0;
+    let sliceStart = performance.now();
+    const nextTask = (then) => {
+      const channel = new MessageChannel();
+      channel.port1.onmessage = then;
+      channel.port2.postMessage(null);
+    };
+    return (size) => {
+      const chunk = bytes.subarray(offset, offset + size);
+      offset += chunk.length;
+      if (performance.now() - sliceStart < FileSliceMs) return chunk;
+      return new Promise((resolve) => nextTask(() => {
+        sliceStart = performance.now();
+        resolve(chunk);
+      }));
+    };
+  };
+
+  // The program's standard handles: its input the terminal, a console, or a
+  // file; its output and its failure report, shown in red, the terminal. A
+  // run that was ended has its reads wait for ever and its writes go nowhere.
+  const hostFor = (run) => ({
+    fileType(descriptor) {
+      if (descriptor === 0) return run.lines ? CharacterDevice : DiskFile;
+      return descriptor === StandardOutput || descriptor === StandardError ? CharacterDevice : UnknownFileType;
+    },
+    read(descriptor, size) {
+      if (descriptor === 0) return run.ended ? new Promise(() => {}) : run.read(size);
+      return descriptor === StandardOutput || descriptor === StandardError ? -ErrorAccessDenied : -ErrorInvalidHandle;
+    },
+    write(descriptor, given) {
+      if (descriptor !== StandardOutput && descriptor !== StandardError) {
+        return descriptor === 0 ? -ErrorAccessDenied : -ErrorInvalidHandle;
+      }
+      if (run.ended) return given.length;
+      const bytes = given.slice();
+      if (descriptor === StandardOutput) {
+        run.output.push(bytes);
+        terminal.write(bytes);
+      } else {
+        terminal.write('\x1B[91m');
+        terminal.write(bytes);
+        terminal.write('\x1B[39m');
+      }
+      run.announce(descriptor, bytes);
+      return bytes.length;
+    },
+  });
+
+  const showStatus = (text, failed) => {
+    status.textContent = text;
+    status.classList.toggle('failed', failed);
+  };
 
   // An exit from inside the program (its report of no memory) unwinds it
   // with a thrown status, after the run has ended with that status.
@@ -158,61 +163,89 @@
     if (event.error?.name === 'ExitStatus') event.preventDefault();
   });
 
-  // The program's standard handles are the terminal, a console; its failure
-  // report, on the error handle, is shown in red.
-  const hostFor = (lines) => ({
-    fileType: (descriptor) => (descriptor >= 0 && descriptor <= 2 ? CharacterDevice : UnknownFileType),
-    read(descriptor, size) {
-      if (descriptor === 0) return lines.read(size);
-      return descriptor === 1 || descriptor === 2 ? -ErrorAccessDenied : -ErrorInvalidHandle;
-    },
-    write(descriptor, bytes) {
-      if (descriptor === 1) {
-        terminal.write(bytes);
-      } else if (descriptor === 2) {
-        terminal.write('\x1B[91m');
-        terminal.write(bytes);
-        terminal.write('\x1B[39m');
-      } else {
-        return descriptor === 0 ? -ErrorAccessDenied : -ErrorInvalidHandle;
-      }
-      return bytes.length;
-    },
-  });
+  // Keys reach the run that reads them from the terminal, none a finished one.
+  let currentRun = null;
+  const activeConsole = () => (currentRun?.ended ? null : currentRun?.lines);
+  terminal.onData((data) => activeConsole()?.type(data));
 
-  const showStatus = (text, failed) => {
-    status.textContent = text;
-    status.classList.toggle('failed', failed);
-  };
-
-  const run = async () => {
-    runAgain.disabled = true;
+  // Runs the program afresh, on the terminal or on a file's bytes, ending
+  // the run before it.
+  const run = async (inputBytes) => {
+    if (currentRun) currentRun.ended = true;
+    const lines = inputBytes ? null : new LineDiscipline((text) => terminal.write(text));
+    const thisRun = {
+      lines,
+      read: lines ? (size) => lines.read(size) : fileReader(inputBytes),
+      output: [],
+      announce: announcer(),
+      ended: false,
+    };
+    currentRun = thisRun;
     // A reset leaves the cursor hidden, as the former run's end left it.
     // Backspace goes back over a line that the typed text wrapped from.
     terminal.reset();
     terminal.write('\x1B[?25h\x1B[?45h');
     terminal.focus();
+    announcements.replaceChildren();
     showStatus('running', false);
-    const lines = new LineDiscipline(terminal);
-    activeConsole = lines;
+    buttons.endInput.disabled = !lines;
+    buttons.runAgain.disabled = false;
+    buttons.openFile.disabled = false;
+    buttons.saveOutput.disabled = false;
     let outcome;
     try {
       const wasmBinary = await loadModule();
-      const prumer = await createPrumer({prumerHost: hostFor(lines), wasmBinary}).ready;
+      const prumer = await createPrumer({prumerHost: hostFor(thisRun), wasmBinary}).ready;
       const exitStatus = await prumer.runProgram([]);
       outcome = {text: `exit status ${exitStatus}`, failed: exitStatus !== 0};
     } catch (error) {
       outcome = {text: `could not run: ${error?.message ?? error}`, failed: true};
     }
-    activeConsole = null;
+    if (thisRun.ended) return;
+    thisRun.ended = true;
+    buttons.endInput.disabled = true;
     // The status follows all that the program wrote, once the terminal has
     // taken it in; the cursor goes, as nothing reads any more.
     terminal.write('\x1B[?25l', () => {
-      showStatus(outcome.text, outcome.failed);
-      runAgain.disabled = false;
+      if (currentRun === thisRun) showStatus(outcome.text, outcome.failed);
     });
   };
 
-  runAgain.addEventListener('click', run);
-  run();
+  buttons.runAgain.addEventListener('click', () => {
+    message.textContent = '';
+    run(null);
+  });
+  buttons.endInput.addEventListener('click', () => activeConsole()?.endInput());
+  buttons.openFile.addEventListener('click', () => inputFile.click());
+  // The file is read whole before anything runs: one that cannot be read
+  // leaves the run that was there as it was.
+  inputFile.addEventListener('change', async () => {
+    const [file] = inputFile.files;
+    inputFile.value = '';
+    if (!file) return;
+    let bytes;
+    try {
+      bytes = new Uint8Array(await file.arrayBuffer());
+    } catch (error) {
+      const reason = String(error?.message ?? error).replace(/[\s.]+$/, '');
+      message.textContent = `Could not read ${file.name}: ${reason}. Nothing was run.`;
+      return;
+    }
+    message.textContent = '';
+    run(bytes);
+  });
+  // What the program wrote to its standard output, as `prumer > file` holds
+  // it. The download's address lasts until the next one: a browser may fetch
+  // it after the click has returned.
+  let savedOutput = null;
+  buttons.saveOutput.addEventListener('click', () => {
+    if (savedOutput) URL.revokeObjectURL(savedOutput);
+    savedOutput = URL.createObjectURL(new Blob(currentRun.output, {type: 'text/plain'}));
+    const link = document.createElement('a');
+    link.href = savedOutput;
+    link.download = 'prumer-output.txt';
+    link.click();
+  });
+
+  run(null);
 })();
