@@ -22,7 +22,9 @@ const count = '100000000\n';
 const numbers = '7\n'.repeat(32768);
 let running = true;
 const feed = () => {
-  while (running && program.stdin.write(numbers)) {}
+  while (running && program.stdin.write(numbers)) {
+    // Writes on until the pipe is full.
+  }
 };
 program.stdin.on('drain', feed);
 program.stdin.write(count);

@@ -220,7 +220,8 @@ const main = async () => {
         return handle.jsonValue();
       } catch (error) {
         if (error.name !== 'TimeoutError') throw error;
-        throw new Error(`no ${what} within ${PatienceMs / 1000} s; the terminal shows:\n${await shown()}`);
+        throw new Error(`no ${what} within ${PatienceMs / 1000} s; the terminal shows:\n${await shown()}`,
+            {cause: error});
       }
     };
     const screenChanges = (before, what) => waitFor(what, (key) => window.readScreen().key !== key, before);
