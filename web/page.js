@@ -17,8 +17,16 @@
   // A file's run hands the page back its turn this often, so that it keeps
   // drawing and answering while a large file is read.
   const FileSliceMs = 12;
-  // Lines of the program's output kept for a screen reader to go back over.
+  // Lines of the program's output kept for a screen reader to go back over,
+  // and how much of one statement's output is read out: a listing of many
+  // thousands of numbers is no use to hear, and is there on the screen.
   const AnnouncementsKept = 200;
+  const AnnouncedCharacters = 4000;
+  // The terminal takes a turn's output in blocks of at most this many bytes,
+  // so that a long listing neither waits whole nor goes in 128-byte drops.
+  const BlockSize = 65536;
+  const ReportColour = new TextEncoder().encode('\x1B[91m');
+  const NormalColour = new TextEncoder().encode('\x1B[39m');
 
   // The module's bytes, fetched while the terminal is set up and kept for
   // every run; fetched again by the next run if they could not be.
@@ -77,24 +85,75 @@
   new ResizeObserver(followBox).observe(element('terminal'));
   followBox();
 
-  // What the program writes, read out a statement at a time: what one turn
-  // of the program writes to a stream is one announcement, in order.
-  const announcer = () => {
+  // Bytes copied into blocks, each handed to `take` once it is full or
+  // once `flush` asks: many small writes become a few large ones, with no
+  // buffer of its own for each.
+  class ByteBlocks {
+    #take;
+    #block = new Uint8Array(BlockSize);
+    #used = 0;
+
+    constructor(take) {
+      this.#take = take;
+    }
+
+    append(bytes) {
+      for (let offset = 0; offset < bytes.length;) {
+        const count = Math.min(bytes.length - offset, BlockSize - this.#used);
+        this.#block.set(count === bytes.length ? bytes : bytes.subarray(offset, offset + count), this.#used);
+        this.#used += count;
+        offset += count;
+        if (this.#used === BlockSize) this.flush();
+      }
+    }
+
+    flush() {
+      if (this.#used === 0) return;
+      this.#take(this.#block.subarray(0, this.#used));
+      this.#block = new Uint8Array(BlockSize);
+      this.#used = 0;
+    }
+  }
+
+  // What one turn of the program writes, gathered and handed on as the turn
+  // ends (or a block at a time): to the terminal, the report in red, and to
+  // a screen reader as one announcement, in order.
+  const screenWriter = () => {
     const decoders = new Map();
-    let pending = '';
-    const announce = () => {
-      const text = pending.replace(/\r\n/g, '\n').trim();
-      pending = '';
-      if (text === '') return;
-      const entry = document.createElement('p');
-      entry.textContent = text;
-      announcements.append(entry);
-      while (announcements.childElementCount > AnnouncementsKept) announcements.firstElementChild.remove();
+    const shown = new ByteBlocks((block) => terminal.write(block));
+    let spoken = '';
+    let unspoken = false;
+    let turnEnds = false;
+    const endTurn = () => {
+      turnEnds = false;
+      shown.flush();
+      const text = spoken.replace(/\r\n/g, '\n').trim();
+      if (text !== '') {
+        const entry = document.createElement('p');
+        entry.textContent = unspoken ? `${text} and more, on the screen` : text;
+        announcements.append(entry);
+        while (announcements.childElementCount > AnnouncementsKept) announcements.firstElementChild.remove();
+      }
+      spoken = '';
+      unspoken = false;
     };
-    return (stream, bytes) => {
-      if (!decoders.has(stream)) decoders.set(stream, new TextDecoder());
-      if (pending === '') queueMicrotask(announce);
-      pending += decoders.get(stream).decode(bytes, {stream: true});
+    return {
+      write(stream, bytes) {
+        if (!turnEnds) {
+          turnEnds = true;
+          queueMicrotask(endTurn);
+        }
+        if (stream === StandardError) shown.append(ReportColour);
+        shown.append(bytes);
+        if (stream === StandardError) shown.append(NormalColour);
+        if (spoken.length >= AnnouncedCharacters) {
+          unspoken = true;
+          return;
+        }
+        if (!decoders.has(stream)) decoders.set(stream, new TextDecoder());
+        spoken += decoders.get(stream).decode(bytes, {stream: true});
+      },
+      endTurn,
     };
   };
 
@@ -130,21 +189,13 @@
       if (descriptor === 0) return run.ended ? new Promise(() => {}) : run.read(size);
       return descriptor === StandardOutput || descriptor === StandardError ? -ErrorAccessDenied : -ErrorInvalidHandle;
     },
-    write(descriptor, given) {
+    write(descriptor, bytes) {
       if (descriptor !== StandardOutput && descriptor !== StandardError) {
         return descriptor === 0 ? -ErrorAccessDenied : -ErrorInvalidHandle;
       }
-      if (run.ended) return given.length;
-      const bytes = given.slice();
-      if (descriptor === StandardOutput) {
-        run.output.push(bytes);
-        terminal.write(bytes);
-      } else {
-        terminal.write('\x1B[91m');
-        terminal.write(bytes);
-        terminal.write('\x1B[39m');
-      }
-      run.announce(descriptor, bytes);
+      if (run.ended) return bytes.length;
+      if (descriptor === StandardOutput) run.output.append(bytes);
+      run.screen.write(descriptor, bytes);
       return bytes.length;
     },
   });
@@ -173,11 +224,13 @@
   const run = async (inputBytes) => {
     if (currentRun) currentRun.ended = true;
     const lines = inputBytes ? null : new LineDiscipline((text) => terminal.write(text));
+    const outputBlocks = [];
     const thisRun = {
       lines,
       read: lines ? (size) => lines.read(size) : fileReader(inputBytes),
-      output: [],
-      announce: announcer(),
+      output: new ByteBlocks((block) => outputBlocks.push(block)),
+      outputBlocks,
+      screen: screenWriter(),
       ended: false,
     };
     currentRun = thisRun;
@@ -202,6 +255,7 @@
       outcome = {text: `could not run: ${error?.message ?? error}`, failed: true};
     }
     if (thisRun.ended) return;
+    thisRun.screen.endTurn();
     thisRun.ended = true;
     buttons.endInput.disabled = true;
     // The status follows all that the program wrote, once the terminal has
@@ -240,7 +294,8 @@
   let savedOutput = null;
   buttons.saveOutput.addEventListener('click', () => {
     if (savedOutput) URL.revokeObjectURL(savedOutput);
-    savedOutput = URL.createObjectURL(new Blob(currentRun.output, {type: 'text/plain'}));
+    currentRun.output.flush();
+    savedOutput = URL.createObjectURL(new Blob(currentRun.outputBlocks, {type: 'text/plain'}));
     const link = document.createElement('a');
     link.href = savedOutput;
     link.download = 'prumer-output.txt';

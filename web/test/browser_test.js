@@ -14,6 +14,7 @@
 // ENGINE is chromium or firefox; a browser that is not installed is a skip
 // (exit status 77). OUTPUT_FOLDER receives the screenshots. NATIVE_PROGRAM,
 // the host's own build, gives the bytes a file's run must save.
+// PRUMER_PAGE_LARGE_INPUT, where set, names a large file to time a run on.
 
 const childProcess = require('child_process');
 const fs = require('fs');
@@ -495,6 +496,33 @@ const main = async () => {
       });
     } else {
       skipCase('a file that cannot be read runs nothing', 'this system has no file that refuses to be read');
+    }
+    // A figure, not a check of speed: how long a large file takes from its
+    // choice to the exit status, and the longest the page went without
+    // drawing a frame meanwhile.
+    const largeInput = process.env.PRUMER_PAGE_LARGE_INPUT;
+    if (largeInput) {
+      await runCase(`a large file as standard input, ${path.basename(largeInput)}`, async () => {
+        await steps.runAgain();
+        const chosenAt = await page.evaluate(() => {
+          window.longestFrameGap = 0;
+          let last = performance.now();
+          const frame = (now) => {
+            window.longestFrameGap = Math.max(window.longestFrameGap, now - last);
+            last = now;
+            requestAnimationFrame(frame);
+          };
+          requestAnimationFrame(frame);
+          return performance.now();
+        });
+        await (await page.$('#input-file')).uploadFile(largeInput);
+        await steps.exitStatusShown();
+        const {doneAt, longestGap} = await page.evaluate(
+            () => ({doneAt: performance.now(), longestGap: window.longestFrameGap}));
+        figures.push(`${path.basename(largeInput)} (${fs.statSync(largeInput).size} bytes) opened: ` +
+          `${Math.round(doneAt - chosenAt)} ms from its choice to the exit status, ` +
+          `at most ${Math.round(longestGap)} ms between two frames`);
+      });
     }
     await page.close();
 
