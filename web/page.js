@@ -25,6 +25,7 @@
   // The terminal takes a turn's output in blocks of at most this many bytes,
   // so that a long listing neither waits whole nor goes in 128-byte drops.
   const BlockSize = 65536;
+  const FeedAhead = 4 * BlockSize;
   const ReportColour = new TextEncoder().encode('\x1B[91m');
   const NormalColour = new TextEncoder().encode('\x1B[39m');
 
@@ -85,6 +86,38 @@
   new ResizeObserver(followBox).observe(element('terminal'));
   followBox();
 
+  // What the terminal is given, in order, with no more than FeedAhead
+  // characters or bytes at a time waiting in the terminal: it drops what is
+  // written past a limit of its own, and a long listing is written far faster
+  // than the terminal takes it in. `done` runs once the terminal has taken
+  // that piece in; `discard` drops what it has not been given yet.
+  class TerminalFeed {
+    #queue = [];
+    #ahead = 0;
+
+    write(data, done) {
+      this.#queue.push({data, done});
+      this.#feed();
+    }
+
+    discard() {
+      this.#queue = [];
+    }
+
+    #feed() {
+      while (this.#queue.length > 0 && this.#ahead < FeedAhead) {
+        const {data, done} = this.#queue.shift();
+        this.#ahead += data.length;
+        terminal.write(data, () => {
+          this.#ahead -= data.length;
+          done?.();
+          this.#feed();
+        });
+      }
+    }
+  }
+  const feed = new TerminalFeed();
+
   // Bytes copied into blocks, each handed to `take` once it is full or
   // once `flush` asks: many small writes become a few large ones, with no
   // buffer of its own for each.
@@ -120,7 +153,7 @@
   // a screen reader as one announcement, in order.
   const screenWriter = () => {
     const decoders = new Map();
-    const shown = new ByteBlocks((block) => terminal.write(block));
+    const shown = new ByteBlocks((block) => feed.write(block));
     let spoken = '';
     let unspoken = false;
     let turnEnds = false;
@@ -223,7 +256,7 @@
   // the run before it.
   const run = async (inputBytes) => {
     if (currentRun) currentRun.ended = true;
-    const lines = inputBytes ? null : new LineDiscipline((text) => terminal.write(text));
+    const lines = inputBytes ? null : new LineDiscipline((text) => feed.write(text));
     const outputBlocks = [];
     const thisRun = {
       lines,
@@ -234,10 +267,12 @@
       ended: false,
     };
     currentRun = thisRun;
-    // A reset leaves the cursor hidden, as the former run's end left it.
-    // Backspace goes back over a line that the typed text wrapped from.
-    terminal.reset();
-    terminal.write('\x1B[?25h\x1B[?45h');
+    // What the former run wrote and the terminal has not been given yet is
+    // dropped; the reset comes after what it has. A reset leaves the cursor
+    // hidden, as the former run's end left it. Backspace goes back over a
+    // line that the typed text wrapped from.
+    feed.discard();
+    feed.write('\x1Bc\x1B[?25h\x1B[?45h');
     terminal.focus();
     announcements.replaceChildren();
     showStatus('running', false);
@@ -260,7 +295,7 @@
     buttons.endInput.disabled = true;
     // The status follows all that the program wrote, once the terminal has
     // taken it in; the cursor goes, as nothing reads any more.
-    terminal.write('\x1B[?25l', () => {
+    feed.write('\x1B[?25l', () => {
       if (currentRun === thisRun) showStatus(outcome.text, outcome.failed);
     });
   };

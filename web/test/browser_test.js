@@ -527,7 +527,7 @@ const main = async () => {
     await page.close();
 
     if (isChromium) {
-      await runCase('a phone: typing by insertText and composition, End input, no sideways scrolling', async () => {
+      await runCase('a phone: typing by insertText and composition, End input, no sideways scrolling, turned on its side', async () => {
         const phone = await openPage((opened) => opened.emulate({
           viewport: {width: 393, height: 851, deviceScaleFactor: 2.75, isMobile: true, hasTouch: true,
             isLandscape: false},
@@ -575,6 +575,13 @@ const main = async () => {
         }
         if (afterNumbersPrompt(output)[1].length <= layout.columns) throw new Error('the listing did not need to wrap');
         await phone.screenshot({path: path.join(outputFolder, 'page-phone.png')});
+        // Turned on its side, the terminal widens with the screen.
+        await phone.setViewport({width: 851, height: 393, deviceScaleFactor: 2.75, isMobile: true, hasTouch: true,
+          isLandscape: true});
+        const widened = await on.waitFor('the terminal to widen', (columns) => window.prumerTerminal.cols > columns &&
+            document.documentElement.scrollWidth <= window.innerWidth && window.prumerTerminal.cols, layout.columns);
+        await on.expectScreen(['Zadej pocet: 6', 'Zadej cisla', ...numbers, '^Z', ...afterNumbersPrompt(output)]);
+        figures.push(`a phone's terminal: ${layout.columns} columns upright, ${widened} on its side`);
         await phone.close();
       });
     } else {
