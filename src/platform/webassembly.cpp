@@ -21,12 +21,24 @@ EM_JS(int, HostFileType, (int descriptor), {
   return Module['prumerHost'].fileType(descriptor);
 });
 
-// The count of bytes read, or the negated system code.
-EM_ASYNC_JS(int, HostRead, (int descriptor, std::uint8_t* buffer, std::uint32_t size), {
-  const bytes = await Module['prumerHost'].read(descriptor, size);
-  if (typeof bytes === 'number') return bytes;
-  HEAPU8.set(bytes, buffer);
-  return bytes.length;
+// The count of bytes read, or the negated system code. The host answers with
+// the bytes when it has them, and the program goes on at once; only a promise
+// suspends it until the bytes come. On the rewind that resumes the program
+// this import runs again and the sleep returns the count kept for it: the
+// host's read and the copy are made once, in the sleep's callback.
+EM_JS(int, HostRead, (int descriptor, std::uint8_t* buffer, std::uint32_t size), {
+  return Asyncify.handleSleep((wakeUp) => {
+    const take = (bytes) => {
+      HEAPU8.set(bytes, buffer);
+      return bytes.length;
+    };
+    const answer = Module['prumerHost'].read(descriptor, size);
+    if (answer instanceof Object && typeof answer.then === 'function') {
+      answer.then((bytes) => wakeUp(typeof bytes === 'number' ? bytes : take(bytes)));
+    } else {
+      wakeUp(typeof answer === 'number' ? answer : take(answer));
+    }
+  });
 });
 
 // The count of bytes written, all of them unless it fails: then the negated
