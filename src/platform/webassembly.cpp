@@ -17,8 +17,18 @@ namespace prumer::platform {
 namespace {
 
 // clang-format off
+// The host's answers are checked before the program takes them: a file type
+// other than 1 or 2 is an unknown one, and a read or write answered outside
+// the contract (bytes beyond those asked for, something that is no bytes, a
+// count that is no whole number or more than was given, a throw or a
+// rejection) fails with the system code `refusal`, as the system fails a call
+// it was handed wrong arguments for.
 EM_JS(int, HostFileType, (int descriptor), {
-  return Module['prumerHost'].fileType(descriptor);
+  try {
+    return Module['prumerHost'].fileType(descriptor);
+  } catch (error) {
+    return 0;
+  }
 });
 
 // The count of bytes read, or the negated system code. The host answers with
@@ -26,25 +36,39 @@ EM_JS(int, HostFileType, (int descriptor), {
 // suspends it until the bytes come. On the rewind that resumes the program
 // this import runs again and the sleep returns the count kept for it: the
 // host's read and the copy are made once, in the sleep's callback.
-EM_JS(int, HostRead, (int descriptor, std::uint8_t* buffer, std::uint32_t size), {
+EM_JS(int, HostRead, (int descriptor, std::uint8_t* buffer, std::uint32_t size, int refusal), {
+  const settle = (answer) => {
+    if (answer instanceof Uint8Array && answer.length <= size) {
+      HEAPU8.set(answer, buffer);
+      return answer.length;
+    }
+    return Number.isInteger(answer) && answer < 0 && answer > -0x80000000 ? answer : -refusal;
+  };
   return Asyncify.handleSleep((wakeUp) => {
-    const take = (bytes) => {
-      HEAPU8.set(bytes, buffer);
-      return bytes.length;
-    };
-    const answer = Module['prumerHost'].read(descriptor, size);
+    let answer;
+    try {
+      answer = Module['prumerHost'].read(descriptor, size);
+    } catch (error) {
+      wakeUp(-refusal);
+      return;
+    }
     if (answer instanceof Object && typeof answer.then === 'function') {
-      answer.then((bytes) => wakeUp(typeof bytes === 'number' ? bytes : take(bytes)));
+      answer.then((bytes) => wakeUp(settle(bytes)), () => wakeUp(-refusal));
     } else {
-      wakeUp(typeof answer === 'number' ? answer : take(answer));
+      wakeUp(settle(answer));
     }
   });
 });
 
 // The count of bytes written, all of them unless it fails: then the negated
-// system code.
-EM_JS(int, HostWrite, (int descriptor, const std::uint8_t* data, std::uint32_t size), {
-  return Module['prumerHost'].write(descriptor, HEAPU8.slice(data, data + size));
+// system code. The host is given a copy, which it may keep.
+EM_JS(int, HostWrite, (int descriptor, const std::uint8_t* data, std::uint32_t size, int refusal), {
+  try {
+    const answer = Module['prumerHost'].write(descriptor, HEAPU8.slice(data, data + size));
+    return Number.isInteger(answer) && answer <= size && answer > -0x80000000 ? answer : -refusal;
+  } catch (error) {
+    return -refusal;
+  }
 });
 
 // Where the code section's contents start in the module file: debug
@@ -122,12 +146,13 @@ class WebAssemblyPlatform final : public Platform {
 
   bool ReadFile(Handle handle, std::uint8_t* buffer, std::uint32_t size,
                 std::uint32_t& bytesRead) override {
-    return Settle(HostRead(static_cast<int>(handle), buffer, size), bytesRead);
+    return Settle(HostRead(static_cast<int>(handle), buffer, size, ErrorInvalidParameter), bytesRead);
   }
 
   bool WriteFile(Handle handle, const std::uint8_t* data, std::uint32_t size,
                  std::uint32_t& bytesWritten) override {
-    return Settle(HostWrite(static_cast<int>(handle), data, size), bytesWritten);
+    return Settle(HostWrite(static_cast<int>(handle), data, size, ErrorInvalidParameter),
+                  bytesWritten);
   }
 
   std::int32_t GetLastError() override { return lastError_; }
