@@ -4,10 +4,7 @@
 // it writes appears as it writes it. Each run is a fresh instance of the
 // module, which is fetched once.
 (() => {
-  const CharacterDevice = 1;
-  const UnknownFileType = 0;
-  const ErrorAccessDenied = 5;
-  const ErrorInvalidHandle = 6;
+  const {FileType, ErrorAccessDenied, ErrorInvalidHandle} = prumerHostContract;
   const EndMark = '\x1a';
 
   // The module's bytes, fetched while the terminal is set up and kept for
@@ -161,7 +158,7 @@
   // The program's standard handles are the terminal, a console; its failure
   // report, on the error handle, is shown in red.
   const hostFor = (lines) => ({
-    fileType: (descriptor) => (descriptor >= 0 && descriptor <= 2 ? CharacterDevice : UnknownFileType),
+    fileType: (descriptor) => (descriptor >= 0 && descriptor <= 2 ? FileType.Character : FileType.Unknown),
     read(descriptor, size) {
       if (descriptor === 0) return lines.read(size);
       return descriptor === 1 || descriptor === 2 ? -ErrorAccessDenied : -ErrorInvalidHandle;

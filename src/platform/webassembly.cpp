@@ -3,7 +3,8 @@
 // under Node.js the process's own descriptors, on a page its terminal. Its
 // read may return a promise, which the program waits for, suspended (a page
 // has nothing to read until a line is typed). The host speaks the system
-// error codes itself, negated; code pages are UTF-8.
+// error codes itself, negated; code pages are UTF-8. What a host answers is
+// written down in web/host_contract.js.
 #include <emscripten/emscripten.h>
 
 #include <cfenv>
@@ -137,11 +138,8 @@ class WebAssemblyPlatform final : public Platform {
   }
 
   FileType GetFileType(Handle handle) override {
-    switch (HostFileType(static_cast<int>(handle))) {
-      case 1: return FileType::Character;
-      case 2: return FileType::Other;
-      default: return FileType::Unknown;
-    }
+    const auto type = static_cast<FileType>(HostFileType(static_cast<int>(handle)));
+    return type == FileType::Character || type == FileType::Other ? type : FileType::Unknown;
   }
 
   bool ReadFile(Handle handle, std::uint8_t* buffer, std::uint32_t size,
@@ -149,10 +147,25 @@ class WebAssemblyPlatform final : public Platform {
     return Settle(HostRead(static_cast<int>(handle), buffer, size, ErrorInvalidParameter), bytesRead);
   }
 
+  // A host may write a part: the rest is written again, as a system's short
+  // write is continued on Linux.
   bool WriteFile(Handle handle, const std::uint8_t* data, std::uint32_t size,
                  std::uint32_t& bytesWritten) override {
-    return Settle(HostWrite(static_cast<int>(handle), data, size, ErrorInvalidParameter),
-                  bytesWritten);
+    bytesWritten = 0;
+    while (bytesWritten < size) {
+      std::uint32_t count = 0;
+      if (!Settle(HostWrite(static_cast<int>(handle), data + bytesWritten, size - bytesWritten,
+                            ErrorInvalidParameter), count)) {
+        return false;
+      }
+      // A stream that takes no byte without failing is full.
+      if (count == 0) {
+        lastError_ = ErrorDiskFull;
+        return false;
+      }
+      bytesWritten += count;
+    }
+    return true;
   }
 
   std::int32_t GetLastError() override { return lastError_; }

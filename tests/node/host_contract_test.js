@@ -1,12 +1,12 @@
 // The program embedded with a host that breaks its contract once: each
 // breach fails that read or write with I/O error 87, reported as any other
 // I/O failure, status 1, and none of the host's bytes reaches the program's
-// memory.
+// memory. A host that writes a part of what it is given is within it.
 // Usage: node host_contract_test.js path/to/prumer.js
 'use strict';
 const assert = require('assert');
 const test = require('node:test');
-const createPrumer = require(require('path').resolve(process.argv[2]));
+const {createPrumer} = require(require('path').resolve(process.argv[2]));
 
 // Bytes no input of the cases holds: found in memory, they were copied.
 const Marker = 0xA5;
@@ -81,3 +81,25 @@ for (const breach of cases) {
     assert.ok(!holdsMarker(memory), 'the host\'s bytes are in the program\'s memory');
   });
 }
+
+// Within the contract: a write of a part is followed by the rest.
+test('a host that writes a few bytes at a time gets them all', async () => {
+  const output = [];
+  let inputTaken = false;
+  const host = {
+    fileType: () => 2,
+    read(descriptor, size) {
+      const bytes = inputTaken ? new Uint8Array(0) : encoder.encode('3\n4\n8\n16\n\n').subarray(0, size);
+      inputTaken = true;
+      return bytes;
+    },
+    write(descriptor, bytes) {
+      output.push(Buffer.from(bytes.subarray(0, 5)));
+      return Math.min(bytes.length, 5);
+    },
+  };
+  const prumer = await createPrumer({prumerHost: host}).ready;
+  assert.strictEqual(await prumer.runProgram([]), 0);
+  assert.strictEqual(Buffer.concat(output).toString('latin1'),
+      'Zadej pocet: Zadej cisla\r\nVektor\r\n4, 8, 16, \r\nPrumer je:   9.33\r\n');
+});
