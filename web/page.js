@@ -146,15 +146,6 @@
   let activeConsole = null;
   terminal.onData((data) => activeConsole?.type(data));
 
-  // An exit from inside the program (its report of no memory) unwinds it
-  // with a thrown status, after the run has ended with that status.
-  window.addEventListener('unhandledrejection', (event) => {
-    if (event.reason?.name === 'ExitStatus') event.preventDefault();
-  });
-  window.addEventListener('error', (event) => {
-    if (event.error?.name === 'ExitStatus') event.preventDefault();
-  });
-
   // The program's standard handles are the terminal, a console; its failure
   // report, on the error handle, is shown in red.
   const hostFor = (lines) => ({

@@ -76,7 +76,7 @@ EM_JS(int, HostWrite, (int descriptor, const std::uint8_t* data, std::uint32_t s
 // information counts code offsets from there. 0 when the host gave no module
 // file to read.
 EM_JS(std::uint32_t, CodeSectionStart, (), {
-  const bytes = wasmBinary;
+  const bytes = Module['wasmBinary'];
   if (!bytes) return 0;
   let offset = 8;
   const readSize = () => {
@@ -97,8 +97,10 @@ EM_JS(std::uint32_t, CodeSectionStart, (), {
 });
 // The module's file name, the part of its path or address after the last
 // "/", as UTF-16 units into `name`; returns how many, at most `capacity`.
+// prumer.js learns it as emscripten locates the module (web/run_program.js).
 EM_JS(std::size_t, ModuleFileName, (char16_t* name, std::size_t capacity), {
-  const fileName = wasmBinaryFile.slice(wasmBinaryFile.lastIndexOf('/') + 1);
+  const path = Module['prumerModuleFile'] || 'prumer';
+  const fileName = path.slice(path.lastIndexOf('/') + 1);
   const length = Math.min(fileName.length, capacity);
   for (let i = 0; i < length; ++i) HEAPU16[(name >> 1) + i] = fileName.charCodeAt(i);
   return length;
