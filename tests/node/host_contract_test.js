@@ -1,7 +1,8 @@
 // The program embedded with a host that breaks its contract once: each
 // breach fails that read or write with I/O error 87, reported as any other
 // I/O failure, status 1, and none of the host's bytes reaches the program's
-// memory. A host that writes a part of what it is given is within it.
+// memory. Hosts within the contract, whose reads wait or answer at once and
+// whose writes take a part, give the whole output.
 // Usage: node host_contract_test.js path/to/prumer.js
 'use strict';
 const assert = require('assert');
@@ -82,24 +83,36 @@ for (const breach of cases) {
   });
 }
 
-// Within the contract: a write of a part is followed by the rest.
-test('a host that writes a few bytes at a time gets them all', async () => {
-  const output = [];
-  let inputTaken = false;
-  const host = {
-    fileType: () => 2,
-    read(descriptor, size) {
-      const bytes = inputTaken ? new Uint8Array(0) : encoder.encode('3\n4\n8\n16\n\n').subarray(0, size);
-      inputTaken = true;
-      return bytes;
-    },
-    write(descriptor, bytes) {
-      output.push(Buffer.from(bytes.subarray(0, 5)));
-      return Math.min(bytes.length, 5);
-    },
-  };
-  const prumer = await createPrumer({prumerHost: host}).ready;
-  assert.strictEqual(await prumer.runProgram([]), 0);
-  assert.strictEqual(Buffer.concat(output).toString('latin1'),
-      'Zadej pocet: Zadej cisla\r\nVektor\r\n4, 8, 16, \r\nPrumer je:   9.33\r\n');
-});
+// Within the contract: reads that wait (a promise each: the program is
+// suspended and resumed at every read) and reads that answer at once, each
+// a few bytes; writes of a part, followed by the rest. The input must be
+// taken once, byte by byte, and the output come whole.
+const workedExample = '3\n4\n8\n16\n\n';
+const workedExampleOutput = 'Zadej pocet: Zadej cisla\r\nVektor\r\n4, 8, 16, \r\nPrumer je:   9.33\r\n';
+const withinContract = {
+  'reads that wait': {answer: (bytes) => new Promise((resolve) => setImmediate(() => resolve(bytes)))},
+  'reads that answer at once': {answer: (bytes) => bytes},
+  'writes of a part': {answer: (bytes) => bytes, writeAtMost: 5},
+};
+for (const [name, {answer, writeAtMost = Infinity}] of Object.entries(withinContract)) {
+  test(name, async () => {
+    let input = encoder.encode(workedExample);
+    const output = [];
+    const host = {
+      fileType: () => 2,
+      read(descriptor, size) {
+        const bytes = input.subarray(0, Math.min(size, 3));
+        input = input.subarray(bytes.length);
+        return answer(bytes);
+      },
+      write(descriptor, bytes) {
+        const count = Math.min(bytes.length, writeAtMost);
+        output.push(Buffer.from(bytes.subarray(0, count)));
+        return count;
+      },
+    };
+    const prumer = await createPrumer({prumerHost: host}).ready;
+    assert.strictEqual(await prumer.runProgram([]), 0);
+    assert.strictEqual(Buffer.concat(output).toString('latin1'), workedExampleOutput);
+  });
+}
