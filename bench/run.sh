@@ -7,7 +7,8 @@
 #                                    BENCH_CPU, WASM_BUILD_DIR)
 #
 # Where the WebAssembly program is built (WASM_BUILD_DIR, default build-wasm)
-# and node is there, `node prumer.js` runs beside the others, to a file.
+# and node is there, `node prumer.js` runs beside the others, to a file, and
+# on an empty input (its start-up), with the floor's calls made by Node.js.
 #
 # Every contender runs once per repetition, in turn, so background load hits
 # them alike; the table gives median, min and max wall time. Every timed run
@@ -74,8 +75,10 @@ if [[ -f $wasm_program ]] && command -v node >/dev/null; then
   node "$wasm_program" <"$input" >"$work/node.out"
   cmp "$work/prumer.out" "$work/node.out" ||
     { echo "node $wasm_program writes other bytes than $prumer" >&2; exit 1; }
-  names+=(node-file)
-  commands+=("node $wasm_program <$input >$work/node.out")
+  names+=(node-file node-empty node-floor)
+  commands+=("node $wasm_program <$input >$work/node.out"
+    "node $wasm_program </dev/null >$work/node-empty.out"
+    "node bench/node_floor.js $output_size <$input >$work/node-floor.out")
   printf '   node %s writes the same bytes\n' "$wasm_program"
 fi
 printf '   mawk says: %s' "$(mawk "$average" <"$input")"
@@ -126,6 +129,9 @@ report 'prumer to /dev/null / floor (wall)' \
 if [[ -n ${wall[node-file]:-} ]]; then
   report 'node prumer.js / prumer (wall)' "$(ratio "${wall[node-file]}" "${wall[prumer-file]}")"
   report 'node prumer.js / mawk (wall)' "$(ratio "${wall[node-file]}" "${wall[mawk]}")"
+  report 'node floor / floor (wall)' "$(ratio "${wall[node-floor]}" "${wall[floor-file]}")" \
+    '(the least node prumer.js / prumer can be)'
+  report 'node prumer.js / node floor (wall)' "$(ratio "${wall[node-file]}" "${wall[node-floor]}")"
 fi
 for peer in mawk gawk datamash; do
   [[ -n ${wall[$peer]:-} ]] || continue

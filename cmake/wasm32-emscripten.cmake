@@ -16,5 +16,5 @@ set(CMAKE_CXX_LINKER_LAUNCHER ${prumer_emscripten_node_path})
 # with the numbers given, up to WebAssembly's limit, and a request the host
 # cannot meet is an answer of no memory, not an abort.
 set(CMAKE_CXX_FLAGS_INIT "-fexceptions")
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-fexceptions -sUSE_OFFSET_CONVERTER -sASYNCIFY \
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-fexceptions -sUSE_OFFSET_CONVERTER -sASYNCIFY -sASYNCIFY_IMPORTS=HostRead \
 -sWASM_ASYNC_COMPILATION=0 -sALLOW_MEMORY_GROWTH -sMAXIMUM_MEMORY=4GB -sABORTING_MALLOC=0")

@@ -1,7 +1,7 @@
 'use strict';
 // The page's scripts run in a browser, one after the other, sharing their
-// globals; the Node.js command, the tests and this file run under Node.js;
-// the scripts emscripten puts into prumer.js see its module's names too.
+// globals; the tests and this file run under Node.js; the scripts linked
+// into prumer.js run in both and see its module's names too.
 const js = require('@eslint/js');
 const globals = require('globals');
 
@@ -14,24 +14,22 @@ module.exports = [
     rules: {'no-unused-vars': ['error', {argsIgnorePattern: '^unused'}]},
   },
   {
-    files: ['web/*.js'],
-    ignores: ['web/eslint.config.js'],
+    files: ['web/page.js', 'web/line_discipline.js'],
     languageOptions: {
       sourceType: 'script',
       globals: {...globals.browser, Terminal: 'readonly', FitAddon: 'readonly', createPrumer: 'readonly',
-        module: 'readonly'},
+        prumerHostContract: 'readonly', module: 'readonly'},
     },
   },
   {files: ['web/page.js'], languageOptions: {globals: {LineDiscipline: 'readonly'}}},
   // Its functions passed to the page run there.
   {files: ['web/test/browser_test.js'], languageOptions: {globals: {...globals.browser}}},
   {files: ['tests/unit/*.js'], languageOptions: {globals: {Module: 'writable'}}},
+  // Linked into prumer.js: before, inside and after emscripten's own code.
   {
-    files: ['src/platform/*.js'],
-    languageOptions: {
-      globals: {Module: 'writable', createPrumer: 'readonly', quit_: 'writable', thisProgram: 'readonly',
-        stackAlloc: 'readonly', HEAP32: 'readonly', allocateUTF8OnStack: 'readonly', ccall: 'readonly',
-        ExitStatus: 'readonly'},
-    },
+    files: ['web/run_program.js', 'web/node_host.js'],
+    languageOptions: {globals: {Module: 'writable', createPrumer: 'readonly', prumerHostContract: 'readonly'}},
   },
+  // Defines the contract for the scripts after it.
+  {files: ['web/host_contract.js'], rules: {'no-unused-vars': ['error', {varsIgnorePattern: '^prumerHostContract$'}]}},
 ];

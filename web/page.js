@@ -5,11 +5,7 @@
 // out to a screen reader. Each run is a fresh instance of the module, which
 // is fetched once.
 (() => {
-  const CharacterDevice = 1;
-  const DiskFile = 2;
-  const UnknownFileType = 0;
-  const ErrorAccessDenied = 5;
-  const ErrorInvalidHandle = 6;
+  const {FileType, ErrorAccessDenied, ErrorInvalidHandle} = prumerHostContract;
   const StandardOutput = 1;
   const StandardError = 2;
   const ConsoleColumns = 80;
@@ -215,8 +211,8 @@
   // run that was ended has its reads wait for ever and its writes go nowhere.
   const hostFor = (run) => ({
     fileType(descriptor) {
-      if (descriptor === 0) return run.lines ? CharacterDevice : DiskFile;
-      return descriptor === StandardOutput || descriptor === StandardError ? CharacterDevice : UnknownFileType;
+      if (descriptor === 0) return run.lines ? FileType.Character : FileType.Other;
+      return descriptor === StandardOutput || descriptor === StandardError ? FileType.Character : FileType.Unknown;
     },
     read(descriptor, size) {
       if (descriptor === 0) return run.ended ? new Promise(() => {}) : run.read(size);
@@ -237,15 +233,6 @@
     status.textContent = text;
     status.classList.toggle('failed', failed);
   };
-
-  // An exit from inside the program (its report of no memory) unwinds it
-  // with a thrown status, after the run has ended with that status.
-  window.addEventListener('unhandledrejection', (event) => {
-    if (event.reason?.name === 'ExitStatus') event.preventDefault();
-  });
-  window.addEventListener('error', (event) => {
-    if (event.error?.name === 'ExitStatus') event.preventDefault();
-  });
 
   // Keys reach the run that reads them from the terminal, none a finished one.
   let currentRun = null;

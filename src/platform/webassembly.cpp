@@ -3,7 +3,8 @@
 // under Node.js the process's own descriptors, on a page its terminal. Its
 // read may return a promise, which the program waits for, suspended (a page
 // has nothing to read until a line is typed). The host speaks the system
-// error codes itself, negated; code pages are UTF-8.
+// error codes itself, negated; code pages are UTF-8. What a host answers is
+// written down in web/host_contract.js.
 #include <emscripten/emscripten.h>
 
 #include <cfenv>
@@ -17,29 +18,65 @@ namespace prumer::platform {
 namespace {
 
 // clang-format off
+// The host's answers are checked before the program takes them: a file type
+// other than 1 or 2 is an unknown one, and a read or write answered outside
+// the contract (bytes beyond those asked for, something that is no bytes, a
+// count that is no whole number or more than was given, a throw or a
+// rejection) fails with the system code `refusal`, as the system fails a call
+// it was handed wrong arguments for.
 EM_JS(int, HostFileType, (int descriptor), {
-  return Module['prumerHost'].fileType(descriptor);
+  try {
+    return Module['prumerHost'].fileType(descriptor);
+  } catch (error) {
+    return 0;
+  }
 });
 
-// The count of bytes read, or the negated system code.
-EM_ASYNC_JS(int, HostRead, (int descriptor, std::uint8_t* buffer, std::uint32_t size), {
-  const bytes = await Module['prumerHost'].read(descriptor, size);
-  if (typeof bytes === 'number') return bytes;
-  HEAPU8.set(bytes, buffer);
-  return bytes.length;
+// The count of bytes read, or the negated system code. The host answers with
+// the bytes when it has them, and the program goes on at once; only a promise
+// suspends it until the bytes come. On the rewind that resumes the program
+// this import runs again and the sleep returns the count kept for it: the
+// host's read and the copy are made once, in the sleep's callback.
+EM_JS(int, HostRead, (int descriptor, std::uint8_t* buffer, std::uint32_t size, int refusal), {
+  const settle = (answer) => {
+    if (answer instanceof Uint8Array && answer.length <= size) {
+      HEAPU8.set(answer, buffer);
+      return answer.length;
+    }
+    return Number.isInteger(answer) && answer < 0 && answer > -0x80000000 ? answer : -refusal;
+  };
+  return Asyncify.handleSleep((wakeUp) => {
+    let answer;
+    try {
+      answer = Module['prumerHost'].read(descriptor, size);
+    } catch (error) {
+      wakeUp(-refusal);
+      return;
+    }
+    if (answer instanceof Object && typeof answer.then === 'function') {
+      answer.then((bytes) => wakeUp(settle(bytes)), () => wakeUp(-refusal));
+    } else {
+      wakeUp(settle(answer));
+    }
+  });
 });
 
 // The count of bytes written, all of them unless it fails: then the negated
-// system code.
-EM_JS(int, HostWrite, (int descriptor, const std::uint8_t* data, std::uint32_t size), {
-  return Module['prumerHost'].write(descriptor, HEAPU8.slice(data, data + size));
+// system code. The host is given a copy, which it may keep.
+EM_JS(int, HostWrite, (int descriptor, const std::uint8_t* data, std::uint32_t size, int refusal), {
+  try {
+    const answer = Module['prumerHost'].write(descriptor, HEAPU8.slice(data, data + size));
+    return Number.isInteger(answer) && answer <= size && answer > -0x80000000 ? answer : -refusal;
+  } catch (error) {
+    return -refusal;
+  }
 });
 
 // Where the code section's contents start in the module file: debug
 // information counts code offsets from there. 0 when the host gave no module
 // file to read.
 EM_JS(std::uint32_t, CodeSectionStart, (), {
-  const bytes = wasmBinary;
+  const bytes = Module['wasmBinary'];
   if (!bytes) return 0;
   let offset = 8;
   const readSize = () => {
@@ -60,8 +97,10 @@ EM_JS(std::uint32_t, CodeSectionStart, (), {
 });
 // The module's file name, the part of its path or address after the last
 // "/", as UTF-16 units into `name`; returns how many, at most `capacity`.
+// prumer.js learns it as emscripten locates the module (web/run_program.js).
 EM_JS(std::size_t, ModuleFileName, (char16_t* name, std::size_t capacity), {
-  const fileName = wasmBinaryFile.slice(wasmBinaryFile.lastIndexOf('/') + 1);
+  const path = Module['prumerModuleFile'] || 'prumer';
+  const fileName = path.slice(path.lastIndexOf('/') + 1);
   const length = Math.min(fileName.length, capacity);
   for (let i = 0; i < length; ++i) HEAPU16[(name >> 1) + i] = fileName.charCodeAt(i);
   return length;
@@ -101,21 +140,34 @@ class WebAssemblyPlatform final : public Platform {
   }
 
   FileType GetFileType(Handle handle) override {
-    switch (HostFileType(static_cast<int>(handle))) {
-      case 1: return FileType::Character;
-      case 2: return FileType::Other;
-      default: return FileType::Unknown;
-    }
+    const auto type = static_cast<FileType>(HostFileType(static_cast<int>(handle)));
+    return type == FileType::Character || type == FileType::Other ? type : FileType::Unknown;
   }
 
   bool ReadFile(Handle handle, std::uint8_t* buffer, std::uint32_t size,
                 std::uint32_t& bytesRead) override {
-    return Settle(HostRead(static_cast<int>(handle), buffer, size), bytesRead);
+    return Settle(HostRead(static_cast<int>(handle), buffer, size, ErrorInvalidParameter), bytesRead);
   }
 
+  // A host may write a part: the rest is written again, as a system's short
+  // write is continued on Linux.
   bool WriteFile(Handle handle, const std::uint8_t* data, std::uint32_t size,
                  std::uint32_t& bytesWritten) override {
-    return Settle(HostWrite(static_cast<int>(handle), data, size), bytesWritten);
+    bytesWritten = 0;
+    while (bytesWritten < size) {
+      std::uint32_t count = 0;
+      if (!Settle(HostWrite(static_cast<int>(handle), data + bytesWritten, size - bytesWritten,
+                            ErrorInvalidParameter), count)) {
+        return false;
+      }
+      // A stream that takes no byte without failing is full.
+      if (count == 0) {
+        lastError_ = ErrorDiskFull;
+        return false;
+      }
+      bytesWritten += count;
+    }
+    return true;
   }
 
   std::int32_t GetLastError() override { return lastError_; }
