@@ -30,6 +30,12 @@ module.exports = [
     files: ['web/run_program.js', 'web/node_host.js'],
     languageOptions: {globals: {Module: 'writable', createPrumer: 'readonly', prumerHostContract: 'readonly'}},
   },
+  // Asks the host for the program's imports, which emscripten writes apart.
+  {
+    files: ['web/run_program.js'],
+    languageOptions: {globals: {Asyncify: 'readonly'}},
+    rules: {'no-unused-vars': ['error', {varsIgnorePattern: '^hostAnswer$'}]},
+  },
   // Defines the contract for the scripts after it.
   {files: ['web/host_contract.js'], rules: {'no-unused-vars': ['error', {varsIgnorePattern: '^prumerHostContract$'}]}},
 ];

@@ -7,7 +7,7 @@
 //     end of the input; a promise of them when they are yet to come; or a
 //     failure, the negated system code.
 //   write(descriptor, bytes): how many of the bytes it wrote, or the negated
-//     system code.
+//     system code; or a promise of that, when the host wants to wait.
 const prumerHostContract = Object.freeze({
   FileType: Object.freeze({Unknown: 0, Character: 1, Other: 2}),
   // The system error codes the program reports by their numbers.

@@ -10,9 +10,8 @@
   const StandardError = 2;
   const ConsoleColumns = 80;
   const ConsoleRows = 24;
-  // A file's run hands the page back its turn this often, so that it keeps
-  // drawing and answering while a large file is read.
-  const FileSliceMs = 12;
+  // How long a run goes on before it gives the page back its turn.
+  const RunSliceMs = 12;
   // Lines of the program's output kept for a screen reader to go back over,
   // and how much of one statement's output is read out: a listing of many
   // thousands of numbers is no use to hear, and is there on the screen.
@@ -186,23 +185,32 @@
     };
   };
 
+  // A run gives the page back its turn once it has gone on for RunSliceMs
+  // without a pause, at its next read or write, so that the page keeps
+  // drawing and answering while a large file is read or a long listing
+  // written: the answer comes as a promise, in a task of its own.
+  const pacer = () => {
+    let sliceStart = performance.now();
+    return (answer) => {
+      if (performance.now() - sliceStart < RunSliceMs) return answer;
+      return new Promise((resolve) => {
+        const channel = new MessageChannel();
+        channel.port1.onmessage = () => {
+          sliceStart = performance.now();
+          resolve(answer);
+        };
+        channel.port2.postMessage(null);
+      });
+    };
+  };
+
   // Standard input from a file's bytes, as a run of `prumer < file` reads it.
   const fileReader = (bytes) => {
     let offset = 0;
-    let sliceStart = performance.now();
-    const nextTask = (then) => {
-      const channel = new MessageChannel();
-      channel.port1.onmessage = then;
-      channel.port2.postMessage(null);
-    };
     return (size) => {
       const chunk = bytes.subarray(offset, offset + size);
       offset += chunk.length;
-      if (performance.now() - sliceStart < FileSliceMs) return chunk;
-      return new Promise((resolve) => nextTask(() => {
-        sliceStart = performance.now();
-        resolve(chunk);
-      }));
+      return chunk;
     };
   };
 
@@ -225,7 +233,7 @@
       if (run.ended) return bytes.length;
       if (descriptor === StandardOutput) run.output.append(bytes);
       run.screen.write(descriptor, bytes);
-      return bytes.length;
+      return run.pace(bytes.length);
     },
   });
 
@@ -245,9 +253,12 @@
     if (currentRun) currentRun.ended = true;
     const lines = inputBytes ? null : new LineDiscipline((text) => feed.write(text));
     const outputBlocks = [];
+    const pace = pacer();
+    const readFile = inputBytes && fileReader(inputBytes);
     const thisRun = {
       lines,
-      read: lines ? (size) => lines.read(size) : fileReader(inputBytes),
+      read: lines ? (size) => lines.read(size) : (size) => pace(readFile(size)),
+      pace,
       output: new ByteBlocks((block) => outputBlocks.push(block)),
       outputBlocks,
       screen: screenWriter(),

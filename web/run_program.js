@@ -43,3 +43,24 @@ Module['runProgram'] = (args) => new Promise((resolve, reject) => {
     if (error !== exitThrow) reject(error);
   }
 });
+
+// The host's answer to one read or write, as the import returns it: `settle`
+// turns it into the count or the negated system code; a throw or a rejection
+// is `refusal`. An answer given at once lets the program go on at once; only
+// a promise suspends it. On the rewind that resumes the program the import
+// runs again and the sleep returns the kept count: the host is asked once,
+// in the sleep's callback.
+const hostAnswer = (ask, settle, refusal) => Asyncify.handleSleep((wakeUp) => {
+  let answer;
+  try {
+    answer = ask();
+  } catch {
+    wakeUp(-refusal);
+    return;
+  }
+  if (answer instanceof Object && typeof answer.then === 'function') {
+    answer.then((given) => wakeUp(settle(given)), () => wakeUp(-refusal));
+  } else {
+    wakeUp(settle(answer));
+  }
+});

@@ -1,8 +1,9 @@
 // The platform layer in WebAssembly. The program's host, a JavaScript object
 // the embedding hands over as Module.prumerHost, does its input and output:
 // under Node.js the process's own descriptors, on a page its terminal. Its
-// read may return a promise, which the program waits for, suspended (a page
-// has nothing to read until a line is typed). The host speaks the system
+// read or write may return a promise, which the program waits for, suspended
+// (a page has nothing to read until a line is typed, and draws between a long
+// listing's writes). The host speaks the system
 // error codes itself, negated; code pages are UTF-8. What a host answers is
 // written down in web/host_contract.js.
 #include <emscripten/emscripten.h>
@@ -34,42 +35,24 @@ EM_JS(int, HostFileType, (int descriptor), {
 
 // The count of bytes read, or the negated system code. The host answers with
 // the bytes when it has them, and the program goes on at once; only a promise
-// suspends it until the bytes come. On the rewind that resumes the program
-// this import runs again and the sleep returns the count kept for it: the
-// host's read and the copy are made once, in the sleep's callback.
+// suspends it until the bytes come.
 EM_JS(int, HostRead, (int descriptor, std::uint8_t* buffer, std::uint32_t size, int refusal), {
-  const settle = (answer) => {
+  return hostAnswer(() => Module['prumerHost'].read(descriptor, size), (answer) => {
     if (answer instanceof Uint8Array && answer.length <= size) {
       HEAPU8.set(answer, buffer);
       return answer.length;
     }
     return Number.isInteger(answer) && answer < 0 && answer > -0x80000000 ? answer : -refusal;
-  };
-  return Asyncify.handleSleep((wakeUp) => {
-    let answer;
-    try {
-      answer = Module['prumerHost'].read(descriptor, size);
-    } catch (error) {
-      wakeUp(-refusal);
-      return;
-    }
-    if (answer instanceof Object && typeof answer.then === 'function') {
-      answer.then((bytes) => wakeUp(settle(bytes)), () => wakeUp(-refusal));
-    } else {
-      wakeUp(settle(answer));
-    }
-  });
+  }, refusal);
 });
 
-// The count of bytes written, all of them unless it fails: then the negated
-// system code. The host is given a copy, which it may keep.
+// The count of bytes written, or the negated system code; a promise of it
+// suspends the program until it settles (a page lets itself draw while a
+// long listing is written). The host is given a copy, which it may keep.
 EM_JS(int, HostWrite, (int descriptor, const std::uint8_t* data, std::uint32_t size, int refusal), {
-  try {
-    const answer = Module['prumerHost'].write(descriptor, HEAPU8.slice(data, data + size));
-    return Number.isInteger(answer) && answer <= size && answer > -0x80000000 ? answer : -refusal;
-  } catch (error) {
-    return -refusal;
-  }
+  return hostAnswer(() => Module['prumerHost'].write(descriptor, HEAPU8.slice(data, data + size)),
+                    (answer) => Number.isInteger(answer) && answer <= size && answer > -0x80000000 ? answer : -refusal,
+                    refusal);
 });
 
 // Where the code section's contents start in the module file: debug

@@ -42,9 +42,11 @@ const writeBreaches = {
   'more written than given': (bytes) => bytes.length + 1,
   'a count that is no whole number': (bytes) => bytes.length - 0.5,
   'a string': (bytes) => String(bytes.length),
+  'a promise of more written than given': (bytes) => Promise.resolve(bytes.length + 1),
   'a throw': () => {
     throw new Error('the host fails');
   },
+  'a rejected promise': () => Promise.reject(new Error('the host fails')),
 };
 
 // Runs the program to its end with the breach in place; gives its exit
@@ -85,16 +87,19 @@ for (const breach of cases) {
 
 // Within the contract: reads that wait (a promise each: the program is
 // suspended and resumed at every read) and reads that answer at once, each
-// a few bytes; writes of a part, followed by the rest. The input must be
-// taken once, byte by byte, and the output come whole.
+// a few bytes; writes of a part, followed by the rest; writes that wait. The
+// input must be taken once, byte by byte, and the output come whole, each
+// byte once.
 const workedExample = '3\n4\n8\n16\n\n';
 const workedExampleOutput = 'Zadej pocet: Zadej cisla\r\nVektor\r\n4, 8, 16, \r\nPrumer je:   9.33\r\n';
+const later = (value) => new Promise((resolve) => setImmediate(() => resolve(value)));
 const withinContract = {
-  'reads that wait': {answer: (bytes) => new Promise((resolve) => setImmediate(() => resolve(bytes)))},
+  'reads that wait': {answer: later},
   'reads that answer at once': {answer: (bytes) => bytes},
   'writes of a part': {answer: (bytes) => bytes, writeAtMost: 5},
+  'writes that wait, of a part': {answer: (bytes) => bytes, writeAtMost: 5, wait: true},
 };
-for (const [name, {answer, writeAtMost = Infinity}] of Object.entries(withinContract)) {
+for (const [name, {answer, writeAtMost = Infinity, wait = false}] of Object.entries(withinContract)) {
   test(name, async () => {
     let input = encoder.encode(workedExample);
     const output = [];
@@ -108,7 +113,7 @@ for (const [name, {answer, writeAtMost = Infinity}] of Object.entries(withinCont
       write(descriptor, bytes) {
         const count = Math.min(bytes.length, writeAtMost);
         output.push(Buffer.from(bytes.subarray(0, count)));
-        return count;
+        return wait ? later(count) : count;
       },
     };
     const prumer = await createPrumer({prumerHost: host}).ready;
