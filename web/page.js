@@ -237,6 +237,19 @@
     },
   });
 
+  // The program's output is busy while the program runs, and no longer once
+  // it waits for a line to be typed or has ended: a screen reader may hold
+  // back what a turn says until the turn is over.
+  const setBusy = (busy) => announcements.setAttribute('aria-busy', String(busy));
+  const awaitingLine = (answer) => {
+    if (!(answer instanceof Promise)) return answer;
+    setBusy(false);
+    return answer.then((bytes) => {
+      setBusy(true);
+      return bytes;
+    });
+  };
+
   const showStatus = (text, failed) => {
     status.textContent = text;
     status.classList.toggle('failed', failed);
@@ -257,7 +270,7 @@
     const readFile = inputBytes && fileReader(inputBytes);
     const thisRun = {
       lines,
-      read: lines ? (size) => lines.read(size) : (size) => pace(readFile(size)),
+      read: lines ? (size) => awaitingLine(lines.read(size)) : (size) => pace(readFile(size)),
       pace,
       output: new ByteBlocks((block) => outputBlocks.push(block)),
       outputBlocks,
@@ -273,6 +286,7 @@
     feed.write('\x1Bc\x1B[?25h\x1B[?45h');
     terminal.focus();
     announcements.replaceChildren();
+    setBusy(true);
     showStatus('running', false);
     buttons.endInput.disabled = !lines;
     buttons.runAgain.disabled = false;
@@ -290,6 +304,7 @@
     if (thisRun.ended) return;
     thisRun.screen.endTurn();
     thisRun.ended = true;
+    setBusy(false);
     buttons.endInput.disabled = true;
     // The status follows all that the program wrote, once the terminal has
     // taken it in; the cursor goes, as nothing reads any more.

@@ -230,6 +230,8 @@ const main = async () => {
     // frame after its input.
     const settled = () => page.evaluate(
         () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+    const programIdle = () => waitFor('the program to wait for a line or end',
+        () => document.getElementById('announcements').getAttribute('aria-busy') === 'false');
     const press = async (key) => {
       const before = (await screen()).key;
       if (key === '\x1a') {
@@ -242,6 +244,9 @@ const main = async () => {
         await page.keyboard.press({'\r': 'Enter', '\b': 'Backspace'}[key] ?? key);
       }
       await screenChanges(before, `echo of ${JSON.stringify(key)}`);
+      // A line hands the program its turn: the next key waits until the
+      // program waits again, or a console would show it amid the output.
+      if (key === '\r') await programIdle();
     };
     // Text pasted as a visitor pastes it. Chromium takes a paste event that
     // carries its text; Firefox gives such an event no text, but pastes its
@@ -550,7 +555,7 @@ const main = async () => {
         };
         const numbers = ['123456', '234567', '345678', '456789', '567890'];
         await phone.keyboard.sendCharacter('6');
-        await phone.keyboard.press('Enter');
+        await on.press('\r');
         for (const [i, number] of numbers.entries()) {
           if (i % 2 === 0) {
             for (const digit of number) await phone.keyboard.sendCharacter(digit);
