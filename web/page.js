@@ -5,6 +5,8 @@
 // out to a screen reader. Each run is a fresh instance of the module, which
 // is fetched once.
 (() => {
+  // Marks of the page's start, for whoever measures where its time goes.
+  performance.mark('prumer: scripts run');
   const {FileType, ErrorAccessDenied, ErrorInvalidHandle} = prumerHostContract;
   const StandardOutput = 1;
   const StandardError = 2;
@@ -63,6 +65,7 @@
   const fit = new FitAddon.FitAddon();
   terminal.loadAddon(fit);
   terminal.open(element('terminal'));
+  performance.mark('prumer: terminal open');
   // Tab is no key of the dialogue's: it moves the focus, into the page's
   // controls and out of the terminal.
   terminal.attachCustomKeyEventHandler((event) => event.key !== 'Tab');
@@ -295,7 +298,9 @@
     let outcome;
     try {
       const wasmBinary = await loadModule();
+      performance.mark('prumer: module fetched');
       const prumer = await createPrumer({prumerHost: hostFor(thisRun), wasmBinary}).ready;
+      performance.mark('prumer: module instantiated');
       const exitStatus = await prumer.runProgram([]);
       outcome = {text: `exit status ${exitStatus}`, failed: exitStatus !== 0};
     } catch (error) {

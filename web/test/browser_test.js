@@ -161,6 +161,7 @@ const main = async () => {
   const downloaded = downloadedInto(downloads);
   const server = await serve(pageFolder);
   const address = `http://127.0.0.1:${server.address().port}/`;
+  const launching = Date.now();
   const browser = await puppeteer.launch({
     ...engine, headless: true, timeout: PatienceMs, protocolTimeout: PatienceMs,
     ...(isChromium ?
@@ -179,6 +180,8 @@ const main = async () => {
         },
       }),
   });
+  const launched = Date.now();
+  const launchMs = launched - launching;
   if (isChromium) {
     const session = await browser.target().createCDPSession();
     await session.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
@@ -344,8 +347,15 @@ const main = async () => {
     const started = Date.now();
     await page.goto(address);
     const promptAt = await steps.promptShown();
-    figures.push(`navigation to the prompt: ${Math.round(promptAt)} ms in the page ` +
-      `(${Date.now() - started} ms as the test saw it)`);
+    const startUp = await page.evaluate(() => {
+      const at = (name) => Math.round(performance.getEntriesByName(name)[0]?.startTime ?? NaN);
+      const navigation = performance.getEntriesByType('navigation')[0];
+      return `page received ${Math.round(navigation.responseEnd)}, read ${Math.round(navigation.domInteractive)}, ` +
+        `its scripts fetched and run ${at('prumer: scripts run')}, terminal open ${at('prumer: terminal open')}, module fetched ${at('prumer: module fetched')}, ` +
+        `compiled and instantiated ${at('prumer: module instantiated')}`;
+    });
+    figures.push(`browser started in ${launchMs} ms; first navigation to the prompt: ` +
+      `${Math.round(promptAt)} ms in the page (${Date.now() - started} ms as the test saw it; ${startUp} ms)`);
 
     const typed = async (keys) => {
       for (const key of keys) await steps.press(key);
