@@ -191,21 +191,27 @@
   // A run gives the page back its turn once it has gone on for RunSliceMs
   // without a pause, at its next read or write, so that the page keeps
   // drawing and answering while a large file is read or a long listing
-  // written: the answer comes as a promise, in a task of its own.
-  const pacer = () => {
-    let sliceStart = performance.now();
-    return (answer) => {
-      if (performance.now() - sliceStart < RunSliceMs) return answer;
+  // written: the answer comes as a promise, in a task of its own. A run's
+  // time starts again when it has waited for a line.
+  class Pacer {
+    #sliceStart = performance.now();
+
+    pace(answer) {
+      if (performance.now() - this.#sliceStart < RunSliceMs) return answer;
       return new Promise((resolve) => {
         const channel = new MessageChannel();
         channel.port1.onmessage = () => {
-          sliceStart = performance.now();
+          this.restart();
           resolve(answer);
         };
         channel.port2.postMessage(null);
       });
-    };
-  };
+    }
+
+    restart() {
+      this.#sliceStart = performance.now();
+    }
+  }
 
   // Standard input from a file's bytes, as a run of `prumer < file` reads it.
   const fileReader = (bytes) => {
@@ -236,7 +242,7 @@
       if (run.ended) return bytes.length;
       if (descriptor === StandardOutput) run.output.append(bytes);
       run.screen.write(descriptor, bytes);
-      return run.pace(bytes.length);
+      return run.pacer.pace(bytes.length);
     },
   });
 
@@ -244,11 +250,12 @@
   // it waits for a line to be typed or has ended: a screen reader may hold
   // back what a turn says until the turn is over.
   const setBusy = (busy) => announcements.setAttribute('aria-busy', String(busy));
-  const awaitingLine = (answer) => {
+  const awaitingLine = (answer, pacer) => {
     if (!(answer instanceof Promise)) return answer;
     setBusy(false);
     return answer.then((bytes) => {
       setBusy(true);
+      pacer.restart();
       return bytes;
     });
   };
@@ -269,12 +276,12 @@
     if (currentRun) currentRun.ended = true;
     const lines = inputBytes ? null : new LineDiscipline((text) => feed.write(text));
     const outputBlocks = [];
-    const pace = pacer();
+    const pacer = new Pacer();
     const readFile = inputBytes && fileReader(inputBytes);
     const thisRun = {
       lines,
-      read: lines ? (size) => awaitingLine(lines.read(size)) : (size) => pace(readFile(size)),
-      pace,
+      read: lines ? (size) => awaitingLine(lines.read(size), pacer) : (size) => pacer.pace(readFile(size)),
+      pacer,
       output: new ByteBlocks((block) => outputBlocks.push(block)),
       outputBlocks,
       screen: screenWriter(),

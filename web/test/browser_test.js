@@ -291,14 +291,15 @@ const main = async () => {
       const status = await exitStatusShown();
       if (status !== `exit status ${exitStatus}`) throw new Error(`status "${status}", not "exit status ${exitStatus}"`);
     };
-    // What a screen reader has been given of the run: the program's output
-    // and report, a line at a time, each once and in order.
+    // What a screen reader has been given of the run: what each turn of the
+    // program wrote, the report included, once each and in order, without
+    // trailing blanks.
     const expectAnnounced = async (expected) => {
-      const announced = await page.$$eval('#announcements p', (entries) => entries.map((entry) => entry.textContent));
-      const lines = announced.flatMap((entry) => entry.split('\n')).map((line) => line.trimEnd());
-      if (lines.join('\n') !== expected.join('\n')) {
-        throw new Error(`a screen reader is given:\n${lines.map((line) => `  |${line}\n`).join('')}` +
-          `but the program wrote:\n${expected.map((line) => `  |${line}\n`).join('')}`);
+      const announced = await page.$$eval('#announcements p', (entries) => entries.map(
+          (entry) => entry.textContent.split('\n').map((line) => line.trimEnd()).join('\n')));
+      if (announced.join('\n---\n') !== expected.join('\n---\n')) {
+        const show = (entries) => entries.map((entry) => `  |${entry.replace(/\n/g, '\n  |')}\n  ---\n`).join('');
+        throw new Error(`a screen reader is given:\n${show(announced)}but the program wrote:\n${show(expected)}`);
       }
     };
     const focused = () => page.evaluate(() => {
@@ -365,7 +366,7 @@ const main = async () => {
       await typed('3\r4\r8\r16\r\r');
       await steps.expectStatus(0);
       await steps.expectScreen(workedExample);
-      await steps.expectAnnounced(['Zadej pocet:', 'Zadej cisla', 'Vektor', '4, 8, 16,', 'Prumer je:   9.33']);
+      await steps.expectAnnounced(['Zadej pocet:', 'Zadej cisla', 'Vektor\n4, 8, 16,\nPrumer je:   9.33']);
       // A finished run reads nothing: a key typed now changes nothing.
       const after = (await steps.screen()).key;
       await page.keyboard.press('KeyX');
@@ -380,7 +381,7 @@ const main = async () => {
       await steps.expectStatus(1);
       const report = linesOf(commandRun(pageFolder, '3\n4\nabc\n').stderr);
       await steps.expectScreen(['Zadej pocet: 3', 'Zadej cisla', '4', 'abc', ...report]);
-      await steps.expectAnnounced(['Zadej pocet:', 'Zadej cisla', ...report]);
+      await steps.expectAnnounced(['Zadej pocet:', 'Zadej cisla', report.join('\n')]);
       const colours = await page.evaluate(() => {
         const reportCell = document.querySelector('#terminal .xterm-rows span.xterm-fg-9');
         const status = document.getElementById('status');
