@@ -21,7 +21,7 @@ module.exports = [
         prumerHostContract: 'readonly', module: 'readonly'},
     },
   },
-  {files: ['web/page.js'], languageOptions: {globals: {LineDiscipline: 'readonly'}}},
+  {files: ['web/page.js'], languageOptions: {globals: {LineDiscipline: 'readonly', prumerModuleBase64: 'readonly'}}},
   // Its functions passed to the page run there.
   {files: ['web/test/browser_test.js'], languageOptions: {globals: {...globals.browser}}},
   {files: ['tests/unit/*.js'], languageOptions: {globals: {Module: 'writable'}}},

@@ -2,8 +2,8 @@
 // The page runs prumer.wasm in a terminal that behaves as a console does:
 // the program reads whole lines, typed and edited in the terminal, or a file
 // the visitor opens, and what it writes appears as it writes it, and is read
-// out to a screen reader. Each run is a fresh instance of the module, which
-// is fetched once.
+// out to a screen reader. Each run is a fresh instance of the module, whose
+// bytes come in a script of their own, prumer-module.js.
 (() => {
   // Marks of the page's start, for whoever measures where its time goes.
   performance.mark('prumer: scripts run');
@@ -12,6 +12,11 @@
   const StandardError = 2;
   const ConsoleColumns = 80;
   const ConsoleRows = 24;
+  // A screen too short for a console's rows shows fewer: as many as fit
+  // under the page's heading, if that is a useful few, or else as many as
+  // fit on the screen, the heading scrolled away, but never fewer than these.
+  const UsefulRows = 10;
+  const FewestRows = 3;
   // How long a run goes on before it gives the page back its turn.
   const RunSliceMs = 12;
   // Lines of the program's output kept for a screen reader to go back over,
@@ -26,20 +31,13 @@
   const ReportColour = new TextEncoder().encode('\x1B[91m');
   const NormalColour = new TextEncoder().encode('\x1B[39m');
 
-  // The module's bytes, fetched while the terminal is set up and kept for
-  // every run; fetched again by the next run if they could not be.
+  // The module's bytes, decoded once and kept for every run.
   let moduleBytes = null;
   const loadModule = () => {
-    moduleBytes ??= fetch('prumer.wasm').then((response) => {
-      if (!response.ok) throw new Error(`prumer.wasm: ${response.status} ${response.statusText}`);
-      return response.arrayBuffer();
-    }).then((buffer) => new Uint8Array(buffer), (error) => {
-      moduleBytes = null;
-      throw error;
-    });
+    if (typeof prumerModuleBase64 !== 'string') throw new Error('prumer-module.js was not loaded');
+    moduleBytes ??= Uint8Array.from(atob(prumerModuleBase64), (character) => character.charCodeAt(0));
     return moduleBytes;
   };
-  loadModule();
 
   const element = (id) => document.getElementById(id);
   const status = element('status');
@@ -74,14 +72,53 @@
   window.prumerTerminal = terminal;
 
   // The terminal is as wide as its box lets it be, up to a console's 80
-  // columns: a narrow screen wraps long lines as a narrow console does.
+  // columns: a narrow screen wraps long lines as a narrow console does. It
+  // has as many of a console's 24 rows as the visible height holds together
+  // with the controls under it, so that on a phone, held either way and with
+  // its on-screen keyboard open, the line being typed and the buttons are
+  // both in sight.
+  const terminalBox = element('terminal');
+  const controls = document.querySelector('.controls');
+  // Room kept between the screen's edges and the terminal's outline.
+  const Gap = 8;
+  const visibleArea = () => {
+    const viewport = window.visualViewport;
+    const top = viewport ? viewport.offsetTop : 0;
+    return {top, bottom: top + (viewport ? viewport.height : window.innerHeight)};
+  };
   const followBox = () => {
     const proposed = fit.proposeDimensions();
     if (!proposed || Number.isNaN(proposed.cols)) return;
     const cols = Math.min(ConsoleColumns, proposed.cols);
-    if (cols !== terminal.cols) terminal.resize(cols, ConsoleRows);
+    const screenHeight = terminalBox.querySelector('.xterm-screen').getBoundingClientRect().height;
+    const cellHeight = screenHeight / terminal.rows;
+    const boxTop = terminalBox.getBoundingClientRect().top;
+    const around = controls.getBoundingClientRect().bottom - boxTop - screenHeight;
+    const {top, bottom} = visibleArea();
+    const underHeading = Math.floor((bottom - top - (boxTop + window.scrollY) - around - Gap) / cellHeight);
+    const onScreen = Math.floor((bottom - top - around - 2 * Gap) / cellHeight);
+    const fitting = underHeading >= UsefulRows ? underHeading : Math.max(FewestRows, onScreen);
+    const rows = Number.isFinite(fitting) ? Math.min(ConsoleRows, fitting) : ConsoleRows;
+    if (cols !== terminal.cols || rows !== terminal.rows) terminal.resize(cols, rows);
   };
-  new ResizeObserver(followBox).observe(element('terminal'));
+  // Scrolls the page, if need be, so that the terminal and the controls are
+  // in sight, the terminal's top first where both cannot be.
+  const keepInView = () => {
+    const {top, bottom} = visibleArea();
+    const boxTop = terminalBox.getBoundingClientRect().top - top - Gap;
+    const overflow = controls.getBoundingClientRect().bottom + Gap - bottom;
+    if (boxTop < 0) window.scrollBy(0, boxTop);
+    else if (overflow > 0) window.scrollBy(0, Math.min(boxTop, overflow));
+  };
+  const followScreen = () => {
+    followBox();
+    if (terminalBox.contains(document.activeElement) || controls.contains(document.activeElement)) keepInView();
+  };
+  const boxWatch = new ResizeObserver(followScreen);
+  boxWatch.observe(terminalBox);
+  boxWatch.observe(controls);
+  window.visualViewport?.addEventListener('resize', followScreen);
+  window.addEventListener('resize', followScreen);
   followBox();
 
   // What the terminal is given, in order, with no more than FeedAhead
@@ -240,7 +277,12 @@
         return descriptor === 0 ? -ErrorAccessDenied : -ErrorInvalidHandle;
       }
       if (run.ended) return bytes.length;
-      if (descriptor === StandardOutput) run.output.append(bytes);
+      if (descriptor === StandardOutput) {
+        run.output.append(bytes);
+        buttons.saveOutput.disabled = false;
+      } else {
+        run.report.write(bytes);
+      }
       run.screen.write(descriptor, bytes);
       return run.pacer.pace(bytes.length);
     },
@@ -264,16 +306,38 @@
     status.textContent = text;
     status.classList.toggle('failed', failed);
   };
+  // The start of the failure report, enough to tell its message.
+  const reportStart = () => {
+    const decoder = new TextDecoder();
+    let text = '';
+    return {
+      write(bytes) {
+        if (text.length < 1000) text += decoder.decode(bytes, {stream: true});
+      },
+      get text() {
+        return text;
+      },
+    };
+  };
+  // How a run ended, in plain words, and what to do next.
+  const endingText = (exitStatus, report) => {
+    let what = 'The run failed: its report is shown in red.';
+    if (exitStatus === 0) what = 'Done: the list and its mean are above.';
+    else if (report.includes('Invalid numeric input')) what = 'The input was not a whole number in range.';
+    else if (report.includes('Out of memory')) what = 'The numbers did not fit in memory.';
+    return `${what} Run again starts over. (exit status ${exitStatus})`;
+  };
 
   // Keys reach the run that reads them from the terminal, none a finished one.
   let currentRun = null;
   const activeConsole = () => (currentRun?.ended ? null : currentRun?.lines);
   terminal.onData((data) => activeConsole()?.type(data));
 
-  // Runs the program afresh, on the terminal or on a file's bytes, ending
-  // the run before it.
-  const run = async (inputBytes) => {
+  // Runs the program afresh, on the terminal or on a file (its name and
+  // bytes), ending the run before it.
+  const run = async (inputFile) => {
     if (currentRun) currentRun.ended = true;
+    const inputBytes = inputFile?.bytes;
     const lines = inputBytes ? null : new LineDiscipline((text) => feed.write(text));
     const outputBlocks = [];
     const pacer = new Pacer();
@@ -285,6 +349,7 @@
       output: new ByteBlocks((block) => outputBlocks.push(block)),
       outputBlocks,
       screen: screenWriter(),
+      report: reportStart(),
       ended: false,
     };
     currentRun = thisRun;
@@ -297,27 +362,35 @@
     terminal.focus();
     announcements.replaceChildren();
     setBusy(true);
-    showStatus('running', false);
+    showStatus(lines ? 'Running: type in the terminal, Enter after each number.' : `Running on ${inputFile.name}.`,
+        false);
     buttons.endInput.disabled = !lines;
     buttons.runAgain.disabled = false;
     buttons.openFile.disabled = false;
-    buttons.saveOutput.disabled = false;
+    buttons.saveOutput.disabled = true;
+    followBox();
+    keepInView();
     let outcome;
     try {
-      const wasmBinary = await loadModule();
-      performance.mark('prumer: module fetched');
+      const wasmBinary = loadModule();
+      performance.mark('prumer: module read');
       const prumer = await createPrumer({prumerHost: hostFor(thisRun), wasmBinary}).ready;
       performance.mark('prumer: module instantiated');
       const exitStatus = await prumer.runProgram([]);
-      outcome = {text: `exit status ${exitStatus}`, failed: exitStatus !== 0};
+      outcome = {text: endingText(exitStatus, thisRun.report.text), failed: exitStatus !== 0};
     } catch (error) {
-      outcome = {text: `could not run: ${error?.message ?? error}`, failed: true};
+      outcome = {text: `prumer could not start: ${error?.message ?? error}. Reloading the page tries again.`,
+        failed: true};
     }
     if (thisRun.ended) return;
     thisRun.screen.endTurn();
     thisRun.ended = true;
     setBusy(false);
+    // End input has nothing more to end: the focus it had goes on to Run
+    // again, not to the page's body.
+    const focusLost = document.activeElement === buttons.endInput || document.activeElement === document.body;
     buttons.endInput.disabled = true;
+    if (focusLost) buttons.runAgain.focus();
     // The status follows all that the program wrote, once the terminal has
     // taken it in; the cursor goes, as nothing reads any more.
     feed.write('\x1B[?25l', () => {
@@ -346,7 +419,7 @@
       return;
     }
     message.textContent = '';
-    run(bytes);
+    run({name: file.name, bytes});
   });
   // What the program wrote to its standard output, as `prumer > file` holds
   // it. The download's address lasts until the next one: a browser may fetch

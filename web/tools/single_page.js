@@ -1,0 +1,54 @@
+'use strict';
+// Writes the page's folder as one HTML file: its style sheets and scripts
+// inline, in the order the folder's page loads them, each script after the
+// licence of the code in it, and a policy that allows exactly these scripts,
+// by their hashes. It needs nothing beside it, opened from disk or served.
+//
+//   node web/tools/single_page.js PAGE_FOLDER OUTPUT
+
+const crypto = require('crypto');
+const fs = require('fs');
+const path = require('path');
+
+const [folder, outputPath] = process.argv.slice(2);
+if (!folder || !outputPath) {
+  console.error('usage: node single_page.js PAGE_FOLDER OUTPUT');
+  process.exit(2);
+}
+const read = (name) => fs.readFileSync(path.join(folder, name), 'utf8');
+// The licences that go with a script, by its file name.
+const Licences = {'xterm.js': 'xterm-LICENSE', 'addon-fit.js': 'addon-fit-LICENSE'};
+
+// Text that would end the element early or change how the browser reads
+// it; a browser also reads CR LF as LF, which would change a script's hash.
+const inlined = (name, text, forbidden) => {
+  const found = forbidden.find((pattern) => pattern.test(text));
+  if (found) throw new Error(`${name} holds ${found}, which cannot stand inline`);
+  return text;
+};
+const scriptText = (name) => inlined(name, read(name).replace(/\n\/\/# sourceMappingURL=\S*\s*$/, '\n'),
+    [/<\/script/i, /<!--/, /<script/i, /\r/]);
+
+let page = read('index.html');
+const scripts = [];
+page = page.replace(/<script defer src="([^"]+)"><\/script>\n/g, (unused, name) => {
+  scripts.push(name);
+  return '';
+}).replace(/<!--[^]*?-->\n/g, '');
+page = page.replace(/<link rel="stylesheet" href="([^"]+)">/g,
+    (unused, name) => `<style>\n${inlined(name, read(name), [/<\/style/i])}</style>`);
+
+const hashes = [];
+const bodies = scripts.map((name) => {
+  const text = scriptText(name);
+  hashes.push(`'sha256-${crypto.createHash('sha256').update(text).digest('base64')}'`);
+  const licence = Licences[name] ? `<!-- ${name}:\n${inlined(name, read(Licences[name]), [/--/])}-->\n` : '';
+  return `${licence}<script>${text}</script>\n`;
+});
+const policy = `default-src 'none'; script-src ${hashes.join(' ')} 'wasm-unsafe-eval'; ` +
+  "style-src 'unsafe-inline'; img-src data:; object-src 'none'; base-uri 'none'; form-action 'none'";
+const withPolicy = page.replace(/(<meta http-equiv="Content-Security-Policy" content=")[^"]*(">)/,
+    (unused, before, after) => before + policy + after);
+if (withPolicy === page) throw new Error('index.html has no Content-Security-Policy to replace');
+if (!withPolicy.includes('</body>')) throw new Error('index.html has no </body>');
+fs.writeFileSync(outputPath, withPolicy.replace('</body>', `${bodies.join('')}</body>`));
