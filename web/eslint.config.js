@@ -14,14 +14,17 @@ module.exports = [
     rules: {'no-unused-vars': ['error', {argsIgnorePattern: '^unused'}]},
   },
   {
-    files: ['web/page.js', 'web/line_discipline.js'],
+    files: ['web/page.js', 'web/line_discipline.js', 'web/page_run.js'],
     languageOptions: {
       sourceType: 'script',
       globals: {...globals.browser, Terminal: 'readonly', FitAddon: 'readonly', createPrumer: 'readonly',
         prumerHostContract: 'readonly', module: 'readonly'},
     },
   },
-  {files: ['web/page.js'], languageOptions: {globals: {LineDiscipline: 'readonly', prumerModuleBase64: 'readonly'}}},
+  {
+    files: ['web/page.js'],
+    languageOptions: {globals: {LineDiscipline: 'readonly', PageRun: 'readonly', prumerModuleBase64: 'readonly'}},
+  },
   // Its functions passed to the page run there.
   {files: ['web/test/browser_test.js'], languageOptions: {globals: {...globals.browser}}},
   {files: ['tests/unit/*.js'], languageOptions: {globals: {Module: 'writable'}}},

@@ -3,13 +3,12 @@
 // the program reads whole lines, typed and edited in the terminal, or a file
 // the visitor opens, and what it writes appears as it writes it, and is read
 // out to a screen reader. Each run is a fresh instance of the module, whose
-// bytes come in a script of their own, prumer-module.js.
+// bytes come in a script of their own, prumer-module.js. This script is the
+// page's elements: the terminal, its size, the buttons and what they show;
+// page_run.js does the runs.
 (() => {
   // Marks of the page's start, for whoever measures where its time goes.
   performance.mark('prumer: scripts run');
-  const {FileType, ErrorAccessDenied, ErrorInvalidHandle} = prumerHostContract;
-  const StandardOutput = 1;
-  const StandardError = 2;
   const ConsoleColumns = 80;
   const ConsoleRows = 24;
   // A screen too short for a console's rows shows fewer: as many as fit
@@ -17,19 +16,9 @@
   // fit on the screen, the heading scrolled away, but never fewer than these.
   const UsefulRows = 10;
   const FewestRows = 3;
-  // How long a run goes on before it gives the page back its turn.
-  const RunSliceMs = 12;
-  // Lines of the program's output kept for a screen reader to go back over,
-  // and how much of one statement's output is read out: a listing of many
-  // thousands of numbers is no use to hear, and is there on the screen.
+  // Statements of the program's output kept for a screen reader to go back
+  // over.
   const AnnouncementsKept = 200;
-  const AnnouncedCharacters = 4000;
-  // The terminal takes a turn's output in blocks of at most this many bytes,
-  // so that a long listing neither waits whole nor goes in 128-byte drops.
-  const BlockSize = 65536;
-  const FeedAhead = 4 * BlockSize;
-  const ReportColour = new TextEncoder().encode('\x1B[91m');
-  const NormalColour = new TextEncoder().encode('\x1B[39m');
 
   // The module's bytes, decoded once and kept for every run.
   let moduleBytes = null;
@@ -121,238 +110,49 @@
   window.addEventListener('resize', followScreen);
   followBox();
 
-  // What the terminal is given, in order, with no more than FeedAhead
-  // characters or bytes at a time waiting in the terminal: it drops what is
-  // written past a limit of its own, and a long listing is written far faster
-  // than the terminal takes it in. `done` runs once the terminal has taken
-  // that piece in; `discard` drops what it has not been given yet.
-  class TerminalFeed {
-    #queue = [];
-    #ahead = 0;
-
-    write(data, done) {
-      this.#queue.push({data, done});
-      this.#feed();
-    }
-
-    discard() {
-      this.#queue = [];
-    }
-
-    #feed() {
-      while (this.#queue.length > 0 && this.#ahead < FeedAhead) {
-        const {data, done} = this.#queue.shift();
-        this.#ahead += data.length;
-        terminal.write(data, () => {
-          this.#ahead -= data.length;
-          done?.();
-          this.#feed();
-        });
-      }
-    }
-  }
-  const feed = new TerminalFeed();
-
-  // Bytes copied into blocks, each handed to `take` once it is full or
-  // once `flush` asks: many small writes become a few large ones, with no
-  // buffer of its own for each.
-  class ByteBlocks {
-    #take;
-    #block = new Uint8Array(BlockSize);
-    #used = 0;
-
-    constructor(take) {
-      this.#take = take;
-    }
-
-    append(bytes) {
-      for (let offset = 0; offset < bytes.length;) {
-        const count = Math.min(bytes.length - offset, BlockSize - this.#used);
-        this.#block.set(count === bytes.length ? bytes : bytes.subarray(offset, offset + count), this.#used);
-        this.#used += count;
-        offset += count;
-        if (this.#used === BlockSize) this.flush();
-      }
-    }
-
-    flush() {
-      if (this.#used === 0) return;
-      this.#take(this.#block.subarray(0, this.#used));
-      this.#block = new Uint8Array(BlockSize);
-      this.#used = 0;
-    }
-  }
-
-  // What one turn of the program writes, gathered and handed on as the turn
-  // ends (or a block at a time): to the terminal, the report in red, and to
-  // a screen reader as one announcement, in order.
-  const screenWriter = () => {
-    const decoders = new Map();
-    const shown = new ByteBlocks((block) => feed.write(block));
-    let spoken = '';
-    let unspoken = false;
-    let turnEnds = false;
-    const endTurn = () => {
-      turnEnds = false;
-      shown.flush();
-      const text = spoken.replace(/\r\n/g, '\n').trim();
-      if (text !== '') {
-        const entry = document.createElement('p');
-        entry.textContent = unspoken ? `${text} and more, on the screen` : text;
-        announcements.append(entry);
-        while (announcements.childElementCount > AnnouncementsKept) announcements.firstElementChild.remove();
-      }
-      spoken = '';
-      unspoken = false;
-    };
-    return {
-      write(stream, bytes) {
-        if (!turnEnds) {
-          turnEnds = true;
-          queueMicrotask(endTurn);
-        }
-        if (stream === StandardError) shown.append(ReportColour);
-        shown.append(bytes);
-        if (stream === StandardError) shown.append(NormalColour);
-        if (spoken.length >= AnnouncedCharacters) {
-          unspoken = true;
-          return;
-        }
-        if (!decoders.has(stream)) decoders.set(stream, new TextDecoder());
-        spoken += decoders.get(stream).decode(bytes, {stream: true});
-      },
-      endTurn,
-    };
+  const feed = new PageRun.TerminalFeed(terminal);
+  const runs = new PageRun.Runs();
+  const announce = (text) => {
+    const entry = document.createElement('p');
+    entry.textContent = text;
+    announcements.append(entry);
+    while (announcements.childElementCount > AnnouncementsKept) announcements.firstElementChild.remove();
   };
-
-  // A run gives the page back its turn once it has gone on for RunSliceMs
-  // without a pause, at its next read or write, so that the page keeps
-  // drawing and answering while a large file is read or a long listing
-  // written: the answer comes as a promise, in a task of its own. A run's
-  // time starts again when it has waited for a line.
-  class Pacer {
-    #sliceStart = performance.now();
-
-    pace(answer) {
-      if (performance.now() - this.#sliceStart < RunSliceMs) return answer;
-      return new Promise((resolve) => {
-        const channel = new MessageChannel();
-        channel.port1.onmessage = () => {
-          this.restart();
-          resolve(answer);
-        };
-        channel.port2.postMessage(null);
-      });
-    }
-
-    restart() {
-      this.#sliceStart = performance.now();
-    }
-  }
-
-  // Standard input from a file's bytes, as a run of `prumer < file` reads it.
-  const fileReader = (bytes) => {
-    let offset = 0;
-    return (size) => {
-      const chunk = bytes.subarray(offset, offset + size);
-      offset += chunk.length;
-      return chunk;
-    };
-  };
-
-  // The program's standard handles: its input the terminal, a console, or a
-  // file; its output and its failure report, shown in red, the terminal. A
-  // run that was ended has its reads wait for ever and its writes go nowhere.
-  const hostFor = (run) => ({
-    fileType(descriptor) {
-      if (descriptor === 0) return run.lines ? FileType.Character : FileType.Other;
-      return descriptor === StandardOutput || descriptor === StandardError ? FileType.Character : FileType.Unknown;
-    },
-    read(descriptor, size) {
-      if (descriptor === 0) return run.ended ? new Promise(() => {}) : run.read(size);
-      return descriptor === StandardOutput || descriptor === StandardError ? -ErrorAccessDenied : -ErrorInvalidHandle;
-    },
-    write(descriptor, bytes) {
-      if (descriptor !== StandardOutput && descriptor !== StandardError) {
-        return descriptor === 0 ? -ErrorAccessDenied : -ErrorInvalidHandle;
-      }
-      if (run.ended) return bytes.length;
-      if (descriptor === StandardOutput) {
-        run.output.append(bytes);
-        buttons.saveOutput.disabled = false;
-      } else {
-        run.report.write(bytes);
-      }
-      run.screen.write(descriptor, bytes);
-      return run.pacer.pace(bytes.length);
-    },
-  });
-
   // The program's output is busy while the program runs, and no longer once
   // it waits for a line to be typed or has ended: a screen reader may hold
   // back what a turn says until the turn is over.
   const setBusy = (busy) => announcements.setAttribute('aria-busy', String(busy));
-  const awaitingLine = (answer, pacer) => {
-    if (!(answer instanceof Promise)) return answer;
-    setBusy(false);
-    return answer.then((bytes) => {
-      setBusy(true);
-      pacer.restart();
-      return bytes;
-    });
-  };
 
   const showStatus = (text, failed) => {
     status.textContent = text;
     status.classList.toggle('failed', failed);
   };
-  // The start of the failure report, enough to tell its message.
-  const reportStart = () => {
-    const decoder = new TextDecoder();
-    let text = '';
-    return {
-      write(bytes) {
-        if (text.length < 1000) text += decoder.decode(bytes, {stream: true});
-      },
-      get text() {
-        return text;
-      },
-    };
-  };
-  // How a run ended, in plain words, and what to do next.
-  const endingText = (exitStatus, report) => {
-    let what = 'The run failed: its report is shown in red.';
-    if (exitStatus === 0) what = 'Done: the list and its mean are above.';
-    else if (report.includes('Invalid numeric input')) what = 'The input was not a whole number in range.';
-    else if (report.includes('Out of memory')) what = 'The numbers did not fit in memory.';
-    return `${what} Run again starts over. (exit status ${exitStatus})`;
-  };
 
   // Keys reach the run that reads them from the terminal, none a finished one.
-  let currentRun = null;
-  const activeConsole = () => (currentRun?.ended ? null : currentRun?.lines);
-  terminal.onData((data) => activeConsole()?.type(data));
+  terminal.onData((data) => runs.activeConsole?.type(data));
+
+  // A fresh instance of the module for a run, doing its input and output
+  // through `host`.
+  const instantiate = (host) => {
+    const wasmBinary = loadModule();
+    performance.mark('prumer: module read');
+    return createPrumer({prumerHost: host, wasmBinary}).then((prumer) => {
+      performance.mark('prumer: module instantiated');
+      return prumer;
+    });
+  };
 
   // Runs the program afresh, on the terminal or on a file (its name and
   // bytes), ending the run before it.
-  const run = async (inputFile) => {
-    if (currentRun) currentRun.ended = true;
-    const inputBytes = inputFile?.bytes;
-    const lines = inputBytes ? null : new LineDiscipline((text) => feed.write(text));
-    const outputBlocks = [];
-    const pacer = new Pacer();
-    const readFile = inputBytes && fileReader(inputBytes);
-    const thisRun = {
-      lines,
-      read: lines ? (size) => awaitingLine(lines.read(size), pacer) : (size) => pacer.pace(readFile(size)),
-      pacer,
-      output: new ByteBlocks((block) => outputBlocks.push(block)),
-      outputBlocks,
-      screen: screenWriter(),
-      report: reportStart(),
-      ended: false,
-    };
-    currentRun = thisRun;
+  const run = async (file) => {
+    const lines = file ? null : new LineDiscipline((text) => feed.write(text));
+    const thisRun = runs.start({
+      lines, bytes: file?.bytes, feed, announce, contract: prumerHostContract,
+      waiting: (waits) => setBusy(!waits),
+      outputStarted: () => {
+        buttons.saveOutput.disabled = false;
+      },
+    });
     // What the former run wrote and the terminal has not been given yet is
     // dropped; the reset comes after what it has. A reset leaves the cursor
     // hidden, as the former run's end left it. Backspace goes back over a
@@ -362,29 +162,15 @@
     terminal.focus();
     announcements.replaceChildren();
     setBusy(true);
-    showStatus(lines ? 'Running: type in the terminal, Enter after each number.' : `Running on ${inputFile.name}.`,
-        false);
+    showStatus(lines ? 'Running: type in the terminal, Enter after each number.' : `Running on ${file.name}.`, false);
     buttons.endInput.disabled = !lines;
     buttons.runAgain.disabled = false;
     buttons.openFile.disabled = false;
     buttons.saveOutput.disabled = true;
     followBox();
     keepInView();
-    let outcome;
-    try {
-      const wasmBinary = loadModule();
-      performance.mark('prumer: module read');
-      const prumer = await createPrumer({prumerHost: hostFor(thisRun), wasmBinary}).ready;
-      performance.mark('prumer: module instantiated');
-      const exitStatus = await prumer.runProgram([]);
-      outcome = {text: endingText(exitStatus, thisRun.report.text), failed: exitStatus !== 0};
-    } catch (error) {
-      outcome = {text: `prumer could not start: ${error?.message ?? error}. Reloading the page tries again.`,
-        failed: true};
-    }
-    if (thisRun.ended) return;
-    thisRun.screen.endTurn();
-    thisRun.ended = true;
+    const outcome = await thisRun.execute(instantiate);
+    if (!outcome) return;
     setBusy(false);
     // End input has nothing more to end: the focus it had goes on to Run
     // again, not to the page's body.
@@ -394,7 +180,7 @@
     // The status follows all that the program wrote, once the terminal has
     // taken it in; the cursor goes, as nothing reads any more.
     feed.write('\x1B[?25l', () => {
-      if (currentRun === thisRun) showStatus(outcome.text, outcome.failed);
+      if (runs.current === thisRun) showStatus(outcome.text, outcome.exitStatus !== 0);
     });
   };
 
@@ -402,7 +188,7 @@
     message.textContent = '';
     run(null);
   });
-  buttons.endInput.addEventListener('click', () => activeConsole()?.endInput());
+  buttons.endInput.addEventListener('click', () => runs.activeConsole?.endInput());
   buttons.openFile.addEventListener('click', () => inputFile.click());
   // The file is read whole before anything runs: one that cannot be read
   // leaves the run that was there as it was.
@@ -427,8 +213,7 @@
   let savedOutput = null;
   buttons.saveOutput.addEventListener('click', () => {
     if (savedOutput) URL.revokeObjectURL(savedOutput);
-    currentRun.output.flush();
-    savedOutput = URL.createObjectURL(new Blob(currentRun.outputBlocks, {type: 'text/plain'}));
+    savedOutput = URL.createObjectURL(new Blob(runs.current.output(), {type: 'text/plain'}));
     const link = document.createElement('a');
     link.href = savedOutput;
     link.download = 'prumer-output.txt';

@@ -1,0 +1,222 @@
+'use strict';
+// The page's runs apart from the page: the terminal feed and its window, the
+// output blocks, the pacing, a run's host and what it answers, an ended run,
+// the announcements and the words for a run's end.
+//
+//   node --test web/test/page_run_test.js
+
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
+const {test} = require('node:test');
+const vm = require('node:vm');
+const PageRun = require('../page_run.js');
+
+const contract = vm.runInNewContext(
+    `${fs.readFileSync(path.join(__dirname, '..', 'host_contract.js'), 'utf8')}; prumerHostContract`);
+const bytes = (text) => new TextEncoder().encode(text);
+const text = (chunks) => Buffer.concat(chunks.map((chunk) => Buffer.from(chunk))).toString('latin1');
+// Lets every promise that can settle settle.
+const settled = () => new Promise((resolve) => setImmediate(resolve));
+
+// A terminal that takes each write in only when told to, as a busy one does.
+const slowTerminal = () => {
+  const pending = [];
+  const taken = [];
+  return {
+    write: (data, done) => pending.push({data, done}),
+    takeAll() {
+      while (pending.length > 0) {
+        const {data, done} = pending.shift();
+        taken.push(data);
+        done();
+      }
+    },
+    pending,
+    taken,
+  };
+};
+
+// A run whose output goes to a slow terminal, with its announcements kept.
+const runOn = (options = {}) => {
+  const terminal = slowTerminal();
+  const feed = new PageRun.TerminalFeed(terminal);
+  const announced = [];
+  const run = new PageRun.Run({
+    bytes: new Uint8Array(0), feed, announce: (line) => announced.push(line), contract,
+    pacer: new PageRun.Pacer(() => 0), ...options,
+  });
+  return {run, host: run.host, terminal, feed, announced};
+};
+
+test('the terminal feed keeps no more than its window waiting in the terminal, and loses nothing', () => {
+  const terminal = slowTerminal();
+  const feed = new PageRun.TerminalFeed(terminal);
+  const block = new Uint8Array(PageRun.BlockSize);
+  const blocks = 3 * PageRun.FeedAhead / PageRun.BlockSize;
+  const done = [];
+  for (let i = 0; i < blocks; ++i) feed.write(block.fill(i).slice(), () => done.push(i));
+  const waiting = terminal.pending.reduce((sum, {data}) => sum + data.length, 0);
+  assert.equal(waiting, PageRun.FeedAhead, 'the window, not the whole of what was written');
+  // A terminal that never drains keeps the rest queued, not dropped.
+  assert.equal(terminal.taken.length, 0);
+  while (terminal.pending.length > 0) terminal.takeAll();
+  assert.deepEqual(terminal.taken.map((data) => data[0]), [...Array(blocks).keys()]);
+  assert.deepEqual(done, [...Array(blocks).keys()]);
+});
+
+test('the terminal feed drops what it has not given the terminal yet, and nothing it has', () => {
+  const terminal = slowTerminal();
+  const feed = new PageRun.TerminalFeed(terminal);
+  for (let i = 0; i < 6; ++i) feed.write(new Uint8Array(PageRun.BlockSize).fill(i));
+  feed.discard();
+  feed.write('reset');
+  while (terminal.pending.length > 0) terminal.takeAll();
+  assert.deepEqual(terminal.taken.map((data) => (typeof data === 'string' ? data : data[0])), [0, 1, 2, 3, 'reset']);
+});
+
+test('bytes across a block boundary become one full block and the rest on flush', () => {
+  const blocks = [];
+  const output = new PageRun.ByteBlocks((block) => blocks.push(block.slice()));
+  const first = new Uint8Array(PageRun.BlockSize - 2).fill(1);
+  output.append(first);
+  output.append(bytes('abcde'));
+  assert.equal(blocks.length, 1);
+  assert.equal(blocks[0].length, PageRun.BlockSize);
+  assert.deepEqual([...blocks[0].subarray(-3)], [1, ...bytes('ab')]);
+  output.flush();
+  output.flush();
+  assert.deepEqual(blocks.map((block) => block.length), [PageRun.BlockSize, 3]);
+  assert.equal(text([blocks[1]]), 'cde');
+});
+
+test('the pacer answers at once within a slice, and gives the page its turn after one', async () => {
+  let now = 0;
+  let turns = 0;
+  const pacer = new PageRun.Pacer(() => now, async () => {
+    ++turns;
+  });
+  now = 11;
+  assert.equal(pacer.pace(128), 128);
+  now = 12;
+  const answer = pacer.pace(128);
+  assert.ok(answer instanceof Promise);
+  assert.equal(await answer, 128);
+  assert.equal(turns, 1);
+  // The slice starts again after the turn.
+  now = 20;
+  assert.equal(pacer.pace(5), 5);
+});
+
+test('a run\'s host answers a handle of the wrong direction, or none, with the system\'s code', () => {
+  const {host} = runOn();
+  const {ErrorAccessDenied, ErrorInvalidHandle, FileType} = contract;
+  const cases = [
+    {call: () => host.read(1, 128), answer: -ErrorAccessDenied},
+    {call: () => host.read(2, 128), answer: -ErrorAccessDenied},
+    {call: () => host.read(3, 128), answer: -ErrorInvalidHandle},
+    {call: () => host.write(0, bytes('x')), answer: -ErrorAccessDenied},
+    {call: () => host.write(-1, bytes('x')), answer: -ErrorInvalidHandle},
+    {call: () => host.fileType(0), answer: FileType.Other},
+    {call: () => host.fileType(1), answer: FileType.Character},
+    {call: () => host.fileType(2), answer: FileType.Character},
+    {call: () => host.fileType(3), answer: FileType.Unknown},
+  ];
+  for (const {call, answer} of cases) assert.equal(call(), answer, call.toString());
+  const lines = {read: () => new Uint8Array(0)};
+  assert.equal(runOn({lines}).host.fileType(0), FileType.Character);
+});
+
+test('a file as standard input is read in the sizes asked for, then as ended', () => {
+  const {host} = runOn({bytes: bytes('3\n4\n8\n16\n')});
+  assert.equal(text([host.read(0, 4)]), '3\n4\n');
+  assert.equal(text([host.read(0, 128)]), '8\n16\n');
+  assert.equal(host.read(0, 128).length, 0);
+});
+
+test('an ended run\'s reads and writes never settle and reach nothing', async () => {
+  const {run, host, terminal, announced} = runOn({bytes: bytes('1\n')});
+  run.ended = true;
+  const answers = [host.read(0, 128), host.write(1, bytes('Zadej')), host.write(2, bytes('report'))];
+  let settledAnswers = 0;
+  for (const answer of answers) {
+    assert.ok(answer instanceof Promise);
+    answer.then(() => ++settledAnswers, () => ++settledAnswers);
+  }
+  await settled();
+  await settled();
+  assert.equal(settledAnswers, 0);
+  assert.equal(terminal.pending.length, 0);
+  assert.deepEqual(announced, []);
+  assert.deepEqual(run.output(), []);
+});
+
+test('standard output is kept for saving without the failure report', async () => {
+  const {run, host} = runOn();
+  host.write(1, bytes('Zadej pocet: '));
+  host.write(2, bytes('Exception EInOutError in module prumer.wasm at 000009AD.\r\nInvalid numeric input.\r\n'));
+  host.write(1, bytes('Zadej cisla\r\n'));
+  assert.equal(text(run.output()), 'Zadej pocet: Zadej cisla\r\n');
+});
+
+test('a turn is announced once, in order, its first characters alone when it is long', async () => {
+  const {host, terminal, announced} = runOn();
+  host.write(1, bytes('Vektor\r\n4, 8, 16, \r\n'));
+  host.write(2, bytes('Invalid numeric input.\r\n'));
+  await settled();
+  const long = '1234, '.repeat(1000);
+  host.write(1, bytes(long));
+  await settled();
+  assert.deepEqual(announced, ['Vektor\n4, 8, 16, \nInvalid numeric input.',
+    `${long.slice(0, PageRun.AnnouncedCharacters).trim()} and more, on the screen`]);
+  // The screen gets everything, the report in red.
+  terminal.takeAll();
+  assert.equal(text(terminal.taken), `Vektor\r\n4, 8, 16, \r\n\x1B[91mInvalid numeric input.\r\n\x1B[39m${long}`);
+});
+
+test('a later run ends the one before it, whose end then changes nothing', async () => {
+  const runs = new PageRun.Runs();
+  const terminal = slowTerminal();
+  const feed = new PageRun.TerminalFeed(terminal);
+  const common = {feed, announce: () => {}, contract, pacer: new PageRun.Pacer(() => 0)};
+  const first = runs.start({bytes: bytes('1\n5\n\n'), ...common});
+  let endFirst;
+  const firstOutcome = first.execute(() => Promise.resolve({runProgram: () => new Promise((resolve) => {
+    endFirst = resolve;
+  })}));
+  await settled();
+  const lines = {read: () => new Promise(() => {})};
+  const second = runs.start({lines, ...common});
+  assert.equal(runs.current, second);
+  assert.equal(runs.activeConsole, lines);
+  assert.ok(first.host.write(1, bytes('from the first run')) instanceof Promise);
+  endFirst(0);
+  assert.equal(await firstOutcome, null);
+  terminal.takeAll();
+  assert.equal(text(terminal.taken), '');
+  const secondOutcome = second.execute(async (host) => ({runProgram: async () => {
+    host.write(1, bytes('Zadej pocet: '));
+    return 0;
+  }}));
+  assert.equal((await secondOutcome).exitStatus, 0);
+  assert.equal(runs.activeConsole, null);
+});
+
+test('a run\'s end in plain words, with its exit status', () => {
+  const cases = [
+    {status: 0, report: '', words: 'Done: the list and its mean are above. Run again starts over. (exit status 0)'},
+    {
+      status: 1, report: 'Exception EInOutError in module prumer.wasm at 000009AD.\r\nInvalid numeric input.\r\n',
+      words: 'The input was not a whole number in range. Run again starts over. (exit status 1)',
+    },
+    {
+      status: 1, report: 'Exception EOutOfMemory in module prumer.wasm at 00000482.\r\nOut of memory.\r\n',
+      words: 'The numbers did not fit in memory. Run again starts over. (exit status 1)',
+    },
+    {
+      status: 1, report: 'Exception EInOutError in module prumer.wasm at 00000482.\r\nI/O error 112.\r\n',
+      words: 'The run failed: its report is shown in red. Run again starts over. (exit status 1)',
+    },
+  ];
+  for (const {status, report, words} of cases) assert.equal(PageRun.endingText(status, report), words);
+});
