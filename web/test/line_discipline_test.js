@@ -112,3 +112,30 @@ for (const {name, steps, echo} of cases) {
     assert.equal(echoed, echo);
   });
 }
+
+// Backspace takes back the columns the terminal gave the character erased:
+// a wrong width leaves half a character on the screen, or erases the
+// prompt's last column.
+const widths = [
+  {name: 'a Latin letter', character: 'e', columns: 1},
+  {name: 'a precomposed letter with a mark', character: '\u00E9', columns: 1},
+  {name: 'a fullwidth digit', character: '\uFF11', columns: 2},
+  {name: 'the last fullwidth form', character: '\uFF60', columns: 2},
+  {name: 'a halfwidth katakana, past the fullwidth forms', character: '\uFF76', columns: 1},
+  {name: 'a fullwidth won sign', character: '\uFFE6', columns: 2},
+  {name: 'a Hangul syllable', character: '\uAC00', columns: 2},
+  {name: 'an ideograph beyond the first plane', character: '\u{20000}', columns: 2},
+  {name: 'a lone combining mark', character: '\u0301', columns: 0},
+  {name: 'a zero-width space', character: '\u200B', columns: 0},
+];
+for (const {name, character, columns} of widths) {
+  test(`Backspace erases ${columns} column(s) of ${name}`, () => {
+    let echoed = '';
+    const lines = new LineDiscipline((shown) => {
+      echoed += shown;
+    });
+    lines.type(`${character}\x7F5\r`);
+    assert.equal(text(lines.read(128)), '5\r\n');
+    assert.equal(echoed, `${character}${'\b \b'.repeat(columns)}5\r\n`);
+  });
+}

@@ -1,0 +1,468 @@
+'use strict';
+// The browser test's cases, in the order they run. The first ones share the
+// page served at the start, each leaving it as the next expects (the report
+// on screen for axe-core, a run to start again); those after them open
+// pages of their own. `engines` names the engines a case runs in, all where
+// absent; `skip` says why the others cannot run it.
+/* global window, document, getComputedStyle, requestAnimationFrame */
+
+const fs = require('fs');
+const path = require('path');
+const {commandRun, serve, unreadableFile} = require('./support');
+const {stepsOn} = require('./steps');
+
+const TerminalBackground = '#1d1f21';
+const ContrastNeeded = 4.5;
+
+const workedExample = [
+  'Zadej pocet: 3', 'Zadej cisla', '4', '8', '16', 'Vektor', '4, 8, 16,', 'Prumer je:   9.33',
+];
+
+const linesOf = (text) => text.toString().split('\r\n').map((line) => line.trimEnd()).filter((line) => line !== '');
+// What follows the line "Zadej cisla" in a run's output: what a console shows
+// after the last typed line.
+const afterNumbersPrompt = (stdout) => {
+  const text = stdout.toString();
+  return linesOf(text.slice(text.indexOf('Zadej cisla\r\n') + 13));
+};
+
+// Contrast of two sRGB colours, as WCAG 2.2 computes it.
+const contrast = (first, second) => {
+  const luminance = ([r, g, b]) => [r, g, b].map((channel) => {
+    const value = channel / 255;
+    return value <= 0.04045 ? value / 12.92 : ((value + 0.055) / 1.055) ** 2.4;
+  }).reduce((sum, value, i) => sum + value * [0.2126, 0.7152, 0.0722][i], 0);
+  const [light, dark] = [luminance(first), luminance(second)].sort((a, b) => b - a);
+  return (light + 0.05) / (dark + 0.05);
+};
+const rgb = (css) => {
+  if (css.startsWith('#')) return [1, 3, 5].map((i) => parseInt(css.slice(i, i + 2), 16));
+  return css.match(/[\d.]+/g).slice(0, 3).map(Number);
+};
+
+// The worked example typed key by key into a fresh run, as a console shows it.
+const runWorkedExample = async (steps) => {
+  await steps.type('3\r4\r8\r16\r\r');
+  await steps.expectStatus(0);
+  await steps.expectScreen(workedExample);
+};
+
+const folderUrl = (file) => new URL(`file://${path.resolve(file)}`).href;
+
+const cases = [
+  {
+    name: 'the worked example, typed key by key, and what a screen reader is given',
+    run: async ({shared, engine, outputFolder}) => {
+      const steps = await shared();
+      await steps.expectSaveEnabled();
+      await steps.expectFocus('terminal');
+      await runWorkedExample(steps);
+      await steps.expectAnnounced(['Zadej pocet:', 'Zadej cisla', 'Vektor\n4, 8, 16,\nPrumer je:   9.33']);
+      // A finished run reads nothing: a key typed now changes nothing.
+      const after = (await steps.screen()).key;
+      await steps.page.press('x');
+      await steps.settled();
+      if ((await steps.screen()).key !== after) throw new Error('a key typed after the end reached the terminal');
+      await steps.page.screenshot(path.join(outputFolder, `page-${engine}.png`));
+    },
+  },
+  {
+    name: 'the language of each part: the page English, the terminal Czech, its texts explained',
+    run: async ({shared}) => {
+      const steps = await shared();
+      const marks = await steps.page.evaluate(() => ({
+        page: document.documentElement.lang,
+        terminal: document.getElementById('terminal').lang,
+        announcements: document.getElementById('announcements').lang,
+        explained: document.getElementById('czech-texts')?.textContent.replace(/\s+/g, ' '),
+      }));
+      const wrong = [['page', 'en'], ['terminal', 'cs'], ['announcements', 'cs']].filter(
+          ([part, lang]) => marks[part] !== lang).map(([part, lang]) => `the ${part} is lang="${marks[part]}", not "${lang}"`);
+      if (marks.explained === undefined) wrong.push('no paragraph #czech-texts');
+      for (const [text, meaning] of [['Zadej pocet', 'enter the count'], ['Zadej cisla', 'enter the numbers'],
+        ['Vektor', 'the list'], ['Prumer je', 'the mean is']]) {
+        const at = marks.explained?.indexOf(text) ?? -1;
+        if (at < 0 || marks.explained.toLowerCase().indexOf(meaning, at) < 0) {
+          wrong.push(`#czech-texts does not say that "${text}" means "${meaning}"`);
+        }
+      }
+      if (wrong.length > 0) throw new Error(wrong.join('; '));
+    },
+  },
+  {
+    name: 'a word that is not a number: the report, its colour, the status in plain words, what is announced',
+    run: async ({shared, engine, pageFolder}) => {
+      const steps = await shared();
+      await steps.runAgain();
+      await steps.type('3\r4\rabc\r');
+      const status = await steps.expectStatus(1);
+      if (!/not a whole number/.test(status) || !/Run again/.test(status)) {
+        throw new Error(`the status "${status}" does not say the input was not a whole number and to Run again`);
+      }
+      const report = linesOf(commandRun(pageFolder, '3\n4\nabc\n').stderr);
+      await steps.expectScreen(['Zadej pocet: 3', 'Zadej cisla', '4', 'abc', ...report]);
+      await steps.expectAnnounced(['Zadej pocet:', 'Zadej cisla', report.join('\n')]);
+      const colours = await steps.page.evaluate(() => {
+        const reportCell = document.querySelector('#terminal .xterm-rows span.xterm-fg-9');
+        const statusLine = document.getElementById('status');
+        return {
+          report: reportCell && getComputedStyle(reportCell).color,
+          status: getComputedStyle(statusLine).color,
+          statusFailed: statusLine.classList.contains('failed'),
+          page: getComputedStyle(document.documentElement).backgroundColor,
+        };
+      });
+      if (!colours.report) throw new Error('the report is not shown in the report\'s colour');
+      const reportContrast = contrast(rgb(colours.report), rgb(TerminalBackground));
+      if (reportContrast < ContrastNeeded) throw new Error(`the report's contrast is ${reportContrast.toFixed(2)}:1`);
+      if (!colours.statusFailed) throw new Error('the status line does not look failed');
+      const statusContrast = contrast(rgb(colours.status), rgb(colours.page));
+      if (statusContrast < ContrastNeeded) throw new Error(`the failed status's contrast is ${statusContrast.toFixed(2)}:1`);
+      if (engine === 'chromium') {
+        const tree = await steps.page.raw.accessibility.snapshot({interestingOnly: true});
+        const find = (node) => (node.role === 'log' ? node : (node.children ?? []).map(find).find(Boolean));
+        if (!find(tree)) throw new Error('no log of the program\'s output in the accessibility tree');
+      }
+    },
+  },
+  {
+    name: 'no accessibility violation, with the report on screen',
+    run: async ({shared}) => {
+      const steps = await shared();
+      const axe = fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
+      await steps.page.evaluate(`() => { ${axe}\n}`);
+      const violations = await steps.page.evaluate(async () => (await window.axe.run(document)).violations.map(
+          (violation) => `${violation.id} (${violation.impact}): ${violation.nodes.map((node) => node.target).join(', ')}`));
+      if (violations.length > 0) throw new Error(`axe-core finds:\n  ${violations.join('\n  ')}`);
+    },
+  },
+  {
+    name: 'the end mark, Ctrl+Z and Enter',
+    run: async ({shared}) => {
+      const steps = await shared();
+      await steps.runAgain();
+      await steps.type('2\r\x1a\r');
+      await steps.expectStatus(0);
+      await steps.expectScreen(['Zadej pocet: 2', 'Zadej cisla', '^Z', 'Vektor', '0, 0,', 'Prumer je:   0.00']);
+    },
+  },
+  {
+    name: 'Backspace over a wide character and a letter with a mark',
+    run: async ({shared}) => {
+      const steps = await shared();
+      await steps.runAgain();
+      await steps.type('\u6F22e\u0301\b\b39\b\r4\r8\r16\r\r');
+      await steps.expectStatus(0);
+      await steps.expectScreen(workedExample);
+    },
+  },
+  {
+    name: 'lines pasted ahead of the program, read 128 bytes at a time',
+    run: async ({shared}) => {
+      const steps = await shared();
+      await steps.runAgain();
+      await steps.paste(`3\r\n${' '.repeat(200)}4\r\n8\n16\n\n`);
+      await steps.expectStatus(0);
+      await steps.expectScreen(['Zadej pocet: 3', `${' '.repeat(200)}4`, '8', '16', '', 'Zadej cisla',
+        'Vektor', '4, 8, 16,', 'Prumer je:   9.33']);
+    },
+  },
+  {
+    name: 'a column of 2,000 numbers pasted',
+    run: async ({shared, pageFolder, figure}) => {
+      const steps = await shared();
+      await steps.runAgain();
+      const numbers = Array.from({length: 2000}, (unused, i) => String(i * 37 - 5000));
+      const column = `2000\n${numbers.join('\n')}\n\n`;
+      const pastedAt = await steps.page.evaluate(() => performance.now());
+      await steps.paste(column);
+      await steps.expectStatus(0);
+      const doneAt = await steps.page.evaluate(() => performance.now());
+      figure(`2,000 numbers pasted: ${Math.round(doneAt - pastedAt)} ms from the paste to the exit status`);
+      const output = commandRun(pageFolder, column).stdout;
+      await steps.expectScreen(['Zadej pocet: 2000', ...numbers, '', 'Zadej cisla', ...afterNumbersPrompt(output)]);
+    },
+  },
+  {
+    name: 'the keyboard alone: Tab through the controls, End input by Space, Run again by Enter',
+    run: async ({shared}) => {
+      const steps = await shared();
+      const {page} = steps;
+      await steps.runAgain();
+      const controls = ['end-input', 'run-again', 'open-file', 'save-output'];
+      for (const control of controls) {
+        await page.press('Tab');
+        await steps.expectFocus(control);
+      }
+      for (const control of [...controls.slice(0, -1)].reverse()) {
+        await page.press('Shift+Tab');
+        await steps.expectFocus(control);
+      }
+      await page.press('Shift+Tab');
+      await steps.expectFocus('terminal');
+      await steps.type('2\r5\r');
+      await page.press('Tab');
+      await steps.expectFocus('end-input');
+      await page.press(' ');
+      await steps.expectStatus(0);
+      await steps.expectScreen(['Zadej pocet: 2', 'Zadej cisla', '5', '^Z', 'Vektor', '5, 0,', 'Prumer je:   2.50']);
+      // End input is disabled once the run ends: the focus goes on to the
+      // next thing to do, never to the page's body.
+      await steps.expectFocus('run-again');
+      await page.press('Enter');
+      await steps.promptShown();
+      await steps.expectFocus('terminal');
+    },
+  },
+  {
+    name: 'a file as standard input, its output saved byte for byte as the Node.js command writes it',
+    run: async ({shared, pageFolder, scratch}) => {
+      const steps = await shared();
+      const input = '5\n10\n-3\n0x10\n  7 and the rest\n1\n\n';
+      const file = path.join(scratch, 'numbers.txt');
+      fs.writeFileSync(file, input);
+      const command = commandRun(pageFolder, input);
+      await steps.page.uploadFile('#input-file', file);
+      await steps.expectStatus(command.status);
+      await steps.expectScreen(linesOf(command.stdout));
+      await steps.expectFocus('terminal');
+      await steps.expectSaveEnabled();
+      const saved = await steps.page.download('#save-output', 'prumer-output.txt');
+      if (!saved.equals(command.stdout)) {
+        throw new Error(`the saved output is ${JSON.stringify(saved.toString())}, ` +
+          `not ${JSON.stringify(command.stdout.toString())}`);
+      }
+    },
+  },
+  {
+    name: 'a file that cannot be read runs nothing',
+    run: async ({shared, skip}) => {
+      const unreadable = unreadableFile();
+      if (!unreadable) skip('this system has no file that refuses to be read');
+      const steps = await shared();
+      await steps.runAgain();
+      await steps.page.uploadFile('#input-file', unreadable);
+      const message = await steps.waitFor('message', () => document.getElementById('message').textContent);
+      if (!message.startsWith(`Could not read ${path.basename(unreadable)}:`) || !message.endsWith('Nothing was run.')) {
+        throw new Error(`the message is "${message}"`);
+      }
+      await steps.expectScreen(['Zadej pocet:']);
+      await steps.press('3');
+    },
+  },
+  // A figure, not a check of speed: how long a large file takes from its
+  // choice to the exit status, and the longest the page went without
+  // drawing a frame meanwhile.
+  {
+    name: 'a large file as standard input (PRUMER_PAGE_LARGE_INPUT)',
+    run: async ({shared, figure, skip}) => {
+      const largeInput = process.env.PRUMER_PAGE_LARGE_INPUT;
+      if (!largeInput) skip('PRUMER_PAGE_LARGE_INPUT names no file');
+      const steps = await shared();
+      await steps.runAgain();
+      const chosenAt = await steps.page.evaluate(() => {
+        window.longestFrameGap = 0;
+        let last = performance.now();
+        const frame = (now) => {
+          window.longestFrameGap = Math.max(window.longestFrameGap, now - last);
+          last = now;
+          requestAnimationFrame(frame);
+        };
+        requestAnimationFrame(frame);
+        return performance.now();
+      });
+      await steps.page.uploadFile('#input-file', largeInput);
+      await steps.endStatus();
+      const {doneAt, longestGap} = await steps.page.evaluate(
+          () => ({doneAt: performance.now(), longestGap: window.longestFrameGap}));
+      figure(`${path.basename(largeInput)} (${fs.statSync(largeInput).size} bytes) opened: ` +
+        `${Math.round(doneAt - chosenAt)} ms from its choice to the exit status, ` +
+        `at most ${Math.round(longestGap)} ms between two frames`);
+    },
+  },
+  {
+    name: 'served: the module is requested once for every run, and nothing asked for is missing',
+    run: async ({pageFolder, open}) => {
+      const server = await serve(pageFolder);
+      try {
+        const steps = await open(server.url);
+        await steps.promptShown();
+        // The module comes as prumer.wasm or in the script prumer-module.js.
+        const fetched = () => ['/prumer.wasm', '/prumer-module.js'].reduce(
+            (sum, pathname) => sum + (server.requests.get(pathname) ?? 0), 0);
+        if (fetched() !== 1) throw new Error(`the module was requested ${fetched()} times for the first run`);
+        await steps.runAgain();
+        if (fetched() !== 1) throw new Error(`the module was requested ${fetched()} times for two runs`);
+        if (server.failures.length > 0) throw new Error(`requests failed: ${server.failures.join(', ')}`);
+        await steps.expectNoErrors();
+      } finally {
+        server.close();
+      }
+    },
+  },
+  {
+    name: 'the folder opened from disk: the worked example, eval refused',
+    run: async ({pageFolder, scratch, open, figure}) => {
+      const folder = path.join(scratch, 'from-disk');
+      fs.cpSync(pageFolder, folder, {recursive: true});
+      const opening = Date.now();
+      const steps = await open(folderUrl(path.join(folder, 'index.html')));
+      const promptAt = await steps.promptShown();
+      figure(`first prompt from disk: ${Math.round(promptAt)} ms in the page (${Date.now() - opening} ms as the test saw it)`);
+      await steps.expectEvaluationRefused();
+      await runWorkedExample(steps);
+      await steps.expectNoErrors();
+    },
+  },
+  {
+    name: 'the single file, alone in a folder: from disk the worked example and eval refused; served, nothing else asked for',
+    run: async ({singleFile, scratch, open, figure}) => {
+      if (!fs.existsSync(singleFile)) throw new Error(`there is no single file ${singleFile}`);
+      const folder = path.join(scratch, 'single');
+      fs.mkdirSync(folder);
+      const name = path.basename(singleFile);
+      fs.copyFileSync(singleFile, path.join(folder, name));
+      const opening = Date.now();
+      const steps = await open(folderUrl(path.join(folder, name)));
+      const promptAt = await steps.promptShown();
+      figure(`first prompt from the single file: ${Math.round(promptAt)} ms in the page ` +
+        `(${Date.now() - opening} ms as the test saw it)`);
+      await steps.expectEvaluationRefused();
+      await runWorkedExample(steps);
+      await steps.expectNoErrors();
+      const server = await serve(folder);
+      try {
+        const served = await open(`${server.url}${name}`);
+        await served.promptShown();
+        await runWorkedExample(served);
+        const asked = [...server.requests].map(([pathname, count]) => `${pathname} ${count}×`);
+        if (asked.join() !== `/${name} 1×`) throw new Error(`the requests were ${asked.join(', ')}, not /${name} alone`);
+        await served.expectNoErrors();
+      } finally {
+        server.close();
+      }
+    },
+  },
+  {
+    name: 'a phone held either way, its height cut by a keyboard: typing by insertText and composition, ' +
+      'End input, the cursor line and the buttons in view, no sideways scrolling',
+    engines: ['chromium'],
+    skip: 'device emulation (touch, a phone\'s screen, composition) is Chromium\'s alone',
+    run: async ({server, pageFolder, outputFolder, open, figure}) => {
+      const phone = (width, height) => ({
+        viewport: {width, height, deviceScaleFactor: 2.75, isMobile: true, hasTouch: true, isLandscape: width > height},
+        userAgent: 'Mozilla/5.0 (Linux; Android 14; Pixel 7) AppleWebKit/537.36 (KHTML, like Gecko) ' +
+          'Chrome/130.0 Mobile Safari/537.36',
+      });
+      // What the visitor sees must hold the line being typed and every
+      // button, as the page has placed them: the test scrolls nothing.
+      const expectInView = async (steps, when) => {
+        await steps.settled();
+        const layout = await steps.page.evaluate(() => {
+          const view = window.visualViewport;
+          const cursorRow = document.querySelector('#terminal .xterm-rows')
+              .children[window.prumerTerminal.buffer.active.cursorY];
+          const parts = [['the cursor line', cursorRow],
+            ...['end-input', 'run-again', 'open-file', 'save-output'].map((id) => [id, document.getElementById(id)])];
+          const outside = parts.filter(([, part]) => {
+            const box = part.getBoundingClientRect();
+            return box.height === 0 || box.top < view.offsetTop - 0.5 || box.left < view.offsetLeft - 0.5 ||
+              box.bottom > view.offsetTop + view.height + 0.5 || box.right > view.offsetLeft + view.width + 0.5;
+          }).map(([name, part]) => {
+            const box = part.getBoundingClientRect();
+            return `${name} at ${Math.round(box.left)},${Math.round(box.top)}-${Math.round(box.right)},${Math.round(box.bottom)}`;
+          });
+          return {
+            outside, view: `${view.width}×${view.height} at ${view.offsetLeft},${view.offsetTop}`,
+            scrollY: window.scrollY, sideways: document.documentElement.scrollWidth > window.innerWidth,
+          };
+        });
+        if (layout.outside.length > 0 || layout.sideways) {
+          throw new Error(`${when}: ${layout.sideways ? 'the page scrolls sideways; ' : ''}outside the visible ` +
+            `${layout.view} (scrolled to ${layout.scrollY}): ${layout.outside.join(', ')}`);
+        }
+      };
+      // Run again pressed in the page, which scrolls nothing as a tap on a
+      // button out of view would.
+      const runAgain = async (steps) => {
+        await steps.page.evaluate(() => document.getElementById('run-again').click());
+        await steps.promptShown();
+      };
+      // The viewport changed as turning the phone or its keyboard changes
+      // it, once the page has had the resize and drawn after it.
+      const resize = async (steps, width, height) => {
+        const sized = await steps.page.evaluate((...size) => {
+          window.testResized = new Promise((resolve) => window.visualViewport.addEventListener('resize', resolve, {once: true}));
+          return window.innerWidth === size[0] && window.innerHeight === size[1];
+        }, width, height);
+        if (sized) return;
+        await steps.page.raw.setViewport(phone(width, height).viewport);
+        await steps.page.evaluate(() => window.testResized.then(
+            () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)))));
+      };
+
+      for (const [width, height] of [[740, 360], [360, 400], [740, 200]]) {
+        const steps = await open(server.url, {emulate: phone(width, height)});
+        await steps.promptShown();
+        await expectInView(steps, `${width}×${height}, loaded`);
+        await steps.expectNoErrors();
+        await steps.page.close();
+      }
+
+      const steps = await open(server.url, {emulate: phone(360, 740)});
+      const {page} = steps;
+      await steps.promptShown();
+      await expectInView(steps, '360×740, loaded');
+      await page.raw.tap('#terminal');
+      const session = await page.raw.createCDPSession();
+      const compose = async (word) => {
+        for (let end = 1; end <= word.length; ++end) {
+          await session.send('Input.imeSetComposition', {text: word.slice(0, end), selectionStart: end, selectionEnd: end});
+        }
+        const before = (await steps.screen()).key;
+        await session.send('Input.insertText', {text: word});
+        await steps.waitFor('the composed word', (key) => window.readScreen().key !== key, before);
+      };
+      const numbers = ['123456', '234567', '345678', '456789', '567890'];
+      await page.raw.keyboard.sendCharacter('6');
+      await steps.press('Enter');
+      for (const [i, number] of numbers.entries()) {
+        if (i % 2 === 0) {
+          for (const digit of number) await page.raw.keyboard.sendCharacter(digit);
+        } else {
+          await compose(number);
+        }
+        await steps.press('Enter');
+      }
+      await page.raw.tap('#end-input');
+      await steps.expectStatus(0);
+      const output = commandRun(pageFolder, `6\r\n${numbers.join('\r\n')}\r\n\x1a\r\n`).stdout;
+      const listing = ['Zadej pocet: 6', 'Zadej cisla', ...numbers, '^Z', ...afterNumbersPrompt(output)];
+      await steps.expectScreen(listing);
+      const columns = await page.evaluate(() => window.prumerTerminal.cols);
+      if (afterNumbersPrompt(output)[1].length <= columns) throw new Error('the listing did not need to wrap');
+      await page.screenshot(path.join(outputFolder, 'page-phone.png'));
+
+      // Turned on its side, the terminal widens with the screen and keeps
+      // what it shows.
+      await resize(steps, 740, 360);
+      const widened = await steps.waitFor('the terminal to widen', (before) => window.prumerTerminal.cols > before &&
+          document.documentElement.scrollWidth <= window.innerWidth && window.prumerTerminal.cols, columns);
+      await steps.expectScreen(listing);
+      await page.screenshot(path.join(outputFolder, 'page-phone-landscape.png'));
+      figure(`a phone's terminal: ${columns} columns upright, ${widened} on its side`);
+      for (const [width, height] of [[740, 360], [740, 200], [360, 740], [360, 400]]) {
+        await resize(steps, width, height);
+        await runAgain(steps);
+        await expectInView(steps, `${width}×${height}, after Run again`);
+      }
+      await steps.expectNoErrors();
+      await page.close();
+    },
+  },
+];
+
+// Opens a page through the driver, with the steps on it.
+const opener = (driver, defaults) => async (url, options = {}) => stepsOn(await driver.open({...defaults, ...options, url}));
+
+module.exports = {cases, opener};
