@@ -50,7 +50,7 @@ bool RoomToThrow() {
 }  // namespace
 
 // Kept out of line so that the return address is the caller's own.
-[[gnu::noinline]] void CheckPendingIoError() {
+[[gnu::noinline]] PRUMER_TAKES_SITE_MARK void CheckPendingIoError(PRUMER_SITE_MARK_PARAMETER) {
   if (IoErrorCode != 0) RaisePendingCode(PRUMER_CALL_SITE());
 }
 

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "console/failure.h"
+
 namespace prumer {
 
 // 0 when no failure is pending. Console operations set it and go on; only
@@ -28,18 +30,19 @@ std::u16string IoErrorMessage(std::int32_t code);
 
 // CheckIo's work: returns when no code is pending; otherwise clears the code
 // and raises EInOutError located at the call of this function.
-void CheckPendingIoError();
+void CheckPendingIoError(PRUMER_SITE_MARK_PARAMETER);
 
 }  // namespace prumer
 
 // The check that ends a console statement. Its failure is located by the
-// return address of the call, so the call must stay the statement's own: the
-// empty step after it keeps the compiler from making the call a jump that
-// returns straight to the caller's caller (a tail call), which would locate
-// the failure there. A macro, so that the call, and the line the debug
-// information gives it, stand in the statement itself.
-#define CheckIo()                       \
-  do {                                  \
-    ::prumer::CheckPendingIoError();    \
-    __asm__ volatile("");               \
+// return address of the call (on WebAssembly by the call's site mark), so the
+// call must stay the statement's own: the empty step after it keeps the
+// compiler from making the call a jump that returns straight to the caller's
+// caller (a tail call), which would locate the failure there. A macro, so
+// that the call, the line the debug information gives it, and its mark stand
+// in the statement itself.
+#define CheckIo()                                    \
+  do {                                               \
+    ::prumer::CheckPendingIoError(PRUMER_SITE_MARK); \
+    __asm__ volatile("");                            \
   } while (false)

@@ -8,7 +8,8 @@
 namespace prumer {
 
 // Out of line, so that a failure is located at the caller of the constructor.
-[[gnu::noinline]] StoreChunk::StoreChunk(std::size_t size)
+[[gnu::noinline]] PRUMER_TAKES_SITE_MARK StoreChunk::StoreChunk(
+    PRUMER_MARKED_PARAMETERS(std::size_t size))
     : numbers_(static_cast<std::int32_t*>(
           platform::AllocateStoreBlock(size * sizeof(std::int32_t)))),
       size_(size) {
@@ -36,7 +37,7 @@ void NumberVector::Clear() {
   }
   const auto claimed = static_cast<std::size_t>(count - stored_);
   const std::span<std::int32_t> chunk =
-      chunks_.emplace_back(std::min(claimed, LargeChunkSize)).numbers();
+      chunks_.emplace_back(PRUMER_MARKED_ARGUMENTS(std::min(claimed, LargeChunkSize))).numbers();
   chunk[0] = value;
   next_ = chunk.data() + 1;
   chunkEnd_ = chunk.data() + chunk.size();

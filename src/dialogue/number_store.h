@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "console/failure.h"
 #include "platform/platform.h"
 
 namespace prumer {
@@ -18,8 +19,9 @@ inline constexpr std::int32_t VectorCapacity = 100;
 // A block of the store beyond its slots, given back to the system when done.
 class StoreChunk {
  public:
-  // `size` zeros; EOutOfMemory is raised when the system has no memory for them.
-  explicit StoreChunk(std::size_t size);
+  // `size` zeros; EOutOfMemory is raised when the system has no memory for
+  // them, located at the call of the constructor.
+  explicit StoreChunk(PRUMER_MARKED_PARAMETERS(std::size_t size));
   StoreChunk(StoreChunk&& other) noexcept
       : numbers_(std::exchange(other.numbers_, nullptr)), size_(std::exchange(other.size_, 0)) {}
   StoreChunk& operator=(StoreChunk&&) = delete;

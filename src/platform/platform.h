@@ -104,10 +104,11 @@ std::optional<Module> ModuleOf(const void* address);
 ModuleName ExecutableName();
 
 #if defined(__wasm__)
-// Where the function that calls this one was called from: the engine's
-// offset of that call in the module file. A call that may throw reaches its
-// function through a stub, which is passed over to name the call itself.
-const void* CallSiteOfCaller();
+// The place of the call marked `mark`, as an offset in the module file: the
+// call instruction that directly follows the load of that constant, a site's
+// own (console/failure.h). nullptr when the host gave no module file or no
+// call bears the mark.
+const void* MarkedCallSite(std::int32_t mark);
 #endif
 
 // Offers a failure raised at `location` to the system's last-chance handling

@@ -55,12 +55,16 @@ EM_JS(int, HostWrite, (int descriptor, const std::uint8_t* data, std::uint32_t s
                     refusal);
 });
 
-// Where the code section's contents start in the module file: debug
-// information counts code offsets from there. 0 when the host gave no module
-// file to read.
-EM_JS(std::uint32_t, CodeSectionStart, (), {
+// Where the code section's contents lie in the module file, from `code.start`
+// to `code.end`: debug information counts code offsets from its start. Both 0
+// when the host gave no module file to read.
+struct CodeSection {
+  std::uint32_t start = 0;
+  std::uint32_t end = 0;
+};
+EM_JS(void, LocateCodeSection, (CodeSection* code), {
   const bytes = Module['wasmBinary'];
-  if (!bytes) return 0;
+  if (!bytes) return;
   let offset = 8;
   const readSize = () => {
     let value = 0;
@@ -73,8 +77,28 @@ EM_JS(std::uint32_t, CodeSectionStart, (), {
   while (offset < bytes.length) {
     const section = bytes[offset++];
     const size = readSize();
-    if (section === 10) return offset;
+    if (section === 10) {
+      HEAPU32[code >> 2] = offset;
+      HEAPU32[(code >> 2) + 1] = offset + size;
+      return;
+    }
     offset += size;
+  }
+});
+// The offset in the module file of the first call (opcode 0x10) between
+// `start` and `end` that directly follows i32.const `mark` (opcode 0x41, the
+// mark in five bytes of signed LEB128, as a site mark always takes); 0 when
+// there is none. The bytes are the module's own, so no engine's way of
+// naming a place in its code is needed.
+EM_JS(std::uint32_t, FindMarkedCall, (std::int32_t mark, std::uint32_t start, std::uint32_t end), {
+  const bytes = Module['wasmBinary'];
+  if (!bytes) return 0;
+  const marked = [0x41];
+  for (let shift = 0; shift < 28; shift += 7) marked.push(((mark >> shift) & 0x7F) | 0x80);
+  marked.push(mark >> 28, 0x10);
+  for (let at = bytes.indexOf(0x41, start); at >= 0 && at + marked.length <= end;
+       at = bytes.indexOf(0x41, at + 1)) {
+    if (marked.every((byte, i) => bytes[at + i] === byte)) return at + marked.length - 1;
   }
   return 0;
 });
@@ -87,27 +111,6 @@ EM_JS(std::size_t, ModuleFileName, (char16_t* name, std::size_t capacity), {
   const length = Math.min(fileName.length, capacity);
   for (let i = 0; i < length; ++i) HEAPU16[(name >> 1) + i] = fileName.charCodeAt(i);
   return length;
-});
-// The offset of the call made by the function `depth` calls up from this
-// import's caller, counting functions of the module only. A call that may
-// throw goes from its caller through a script function (invoke_...) to a stub
-// of the module that makes it: the stub is no function of the program's own,
-// and the offset of the caller's call is that of its call to the script.
-EM_JS(std::uint32_t, CallSite, (int depth), {
-  const calls = [];
-  const framesKept = Error.stackTraceLimit;
-  Error.stackTraceLimit = depth + 16;
-  const frames = new Error().stack.split(String.fromCharCode(10));
-  Error.stackTraceLimit = framesKept;
-  for (const frame of frames) {
-    const place = frame.indexOf('wasm-function[');
-    if (place >= 0) {
-      calls.push(parseInt(frame.slice(frame.indexOf(':0x', place) + 1), 16));
-    } else if (frame.includes('invoke_') && calls.length > 0) {
-      calls.pop();
-    }
-  }
-  return calls[depth] ?? 0;
 });
 // clang-format on
 
@@ -194,10 +197,12 @@ void ReleaseStoreBlock(void* block, std::size_t) { std::free(block); }
 std::uint32_t GetACP() { return Utf8CodePage; }
 
 std::optional<Module> ModuleOf(const void* address) {
-  // A location is an offset into the module file, as the engine counts it;
-  // the program holds no other module.
+  // A location is an offset into the module file; the program holds no other
+  // module.
   if (address == nullptr) return std::nullopt;
-  return Module{ExecutableName(), CodeSectionStart()};
+  CodeSection code;
+  LocateCodeSection(&code);
+  return Module{ExecutableName(), code.start};
 }
 
 ModuleName ExecutableName() {
@@ -206,9 +211,11 @@ ModuleName ExecutableName() {
   return name;
 }
 
-// Up from this function: the function that asks, then the call it was made by.
-[[gnu::noinline]] const void* CallSiteOfCaller() {
-  return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(CallSite(2)));
+const void* MarkedCallSite(std::int32_t mark) {
+  CodeSection code;
+  LocateCodeSection(&code);
+  return reinterpret_cast<const void*>(
+      static_cast<std::uintptr_t>(FindMarkedCall(mark, code.start, code.end)));
 }
 
 // There is no last-chance handling to offer a failure to.
