@@ -103,7 +103,9 @@
     followBox();
     if (terminalBox.contains(document.activeElement) || controls.contains(document.activeElement)) keepInView();
   };
-  const boxWatch = new ResizeObserver(followScreen);
+  // The terminal's new size is set a frame later: set within the observer,
+  // it would change what the observer watches while it reports.
+  const boxWatch = new ResizeObserver(() => requestAnimationFrame(followScreen));
   boxWatch.observe(terminalBox);
   boxWatch.observe(controls);
   window.visualViewport?.addEventListener('resize', followScreen);

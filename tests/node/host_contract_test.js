@@ -31,6 +31,11 @@ const readBreaches = {
   'a promise of bytes beyond those asked for': (size) => Promise.resolve(markerBytes(size + 64)),
   'a string': () => '8\r\n16\r\n\r\n',
   'an array of numbers, not bytes': (size) => Array.from(markerBytes(size)),
+  // Typed arrays other than bytes, whose elements a copy would cut to bytes.
+  'a Uint16Array': (size) => Uint16Array.from(markerBytes(size)),
+  'a Uint32Array': (size) => Uint32Array.from(markerBytes(size)),
+  'a Float64Array': (size) => Float64Array.from(markerBytes(size)),
+  'an Int8Array': (size) => new Int8Array(markerBytes(size).buffer),
   'a count that is no whole number': () => -2.5,
   'a positive count': () => 5,
   'a throw': () => {
@@ -67,7 +72,7 @@ const run = async ({read, write}) => {
       return bytes.length;
     },
   };
-  const prumer = await createPrumer({prumerHost: host}).ready;
+  const prumer = await createPrumer({prumerHost: host});
   const status = await prumer.runProgram([]);
   return {status, report: Buffer.concat(written[2]).toString('latin1'), memory: prumer.HEAPU8};
 };
@@ -116,7 +121,7 @@ for (const [name, {answer, writeAtMost = Infinity, wait = false}] of Object.entr
         return wait ? later(count) : count;
       },
     };
-    const prumer = await createPrumer({prumerHost: host}).ready;
+    const prumer = await createPrumer({prumerHost: host});
     assert.strictEqual(await prumer.runProgram([]), 0);
     assert.strictEqual(Buffer.concat(output).toString('latin1'), workedExampleOutput);
   });

@@ -227,11 +227,42 @@ const cases = [
       await steps.expectScreen(linesOf(command.stdout));
       await steps.expectFocus('terminal');
       await steps.expectSaveEnabled();
-      const saved = await steps.page.download('#save-output', 'prumer-output.txt');
+      const saved = await steps.page.download('#save-output', 'prumer-output.txt', command.stdout.length);
       if (!saved.equals(command.stdout)) {
         throw new Error(`the saved output is ${JSON.stringify(saved.toString())}, ` +
           `not ${JSON.stringify(command.stdout.toString())}`);
       }
+    },
+  },
+  {
+    name: 'a file whose listing is megabytes long: the terminal and the saved output hold it to its end',
+    run: async ({shared, pageFolder, scratch, figure}) => {
+      const steps = await shared();
+      const count = 300000;
+      const numbers = Array.from({length: count}, (unused, i) => String(i * 7919 - 1000000000));
+      const input = `${count}\n${numbers.join('\n')}\n\n`;
+      const file = path.join(scratch, 'many-numbers.txt');
+      fs.writeFileSync(file, input);
+      const command = commandRun(pageFolder, input);
+      const [listing, result] = linesOf(command.stdout).slice(-2);
+      // A run waiting for a line: the status of the run before is gone.
+      await steps.runAgain();
+      await steps.page.uploadFile('#input-file', file);
+      await steps.expectStatus(command.status);
+      await steps.settled();
+      // The listing is one line, wider than the terminal keeps: its end and
+      // the mean after it are on the screen.
+      const {lines} = await steps.screen();
+      const shown = lines.at(-2) ?? '';
+      if (lines.at(-1) !== result || shown.length < 100000 || !listing.endsWith(shown)) {
+        throw new Error(`the screen ends with ${JSON.stringify(lines.at(-1))} after ${shown.length} characters ` +
+          `of the listing, not with the listing's last ${listing.length} and ${JSON.stringify(result)}`);
+      }
+      const saved = await steps.page.download('#save-output', 'prumer-output.txt', command.stdout.length);
+      if (!saved.equals(command.stdout)) {
+        throw new Error(`the saved output (${saved.length} bytes) is not the command's (${command.stdout.length})`);
+      }
+      figure(`a listing of ${listing.length} characters shown and saved whole`);
     },
   },
   {

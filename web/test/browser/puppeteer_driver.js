@@ -96,10 +96,7 @@ const launch = async (engineName, scratch) => {
       click: (selector) => page.click(selector),
       uploadFile: async (selector, file) => (await page.$(selector)).uploadFile(file),
       screenshot: (file) => page.screenshot({path: file}),
-      download: async (selector, name) => {
-        await page.click(selector);
-        return downloadedFile(downloads, name);
-      },
+      download: (selector, name, size) => downloadedFile(downloads, name, size, () => page.click(selector)),
       close: () => page.close(),
     };
   };

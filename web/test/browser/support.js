@@ -70,7 +70,9 @@ const serve = (folder) => new Promise((resolve) => {
 
 // What prumer.js, as a command under Node.js, writes for `input`.
 const commandRun = (pageFolder, input) => {
-  const run = childProcess.spawnSync(process.execPath, [path.join(pageFolder, 'prumer.js')], {input});
+  // Room for a listing of megabytes.
+  const run = childProcess.spawnSync(process.execPath, [path.join(pageFolder, 'prumer.js')],
+      {input, maxBuffer: 256 * 1024 * 1024});
   return {stdout: run.stdout, stderr: run.stderr.toString(), status: run.status};
 };
 
@@ -85,14 +87,21 @@ const unreadableFile = () => ['/sys/bus/pci/drivers_probe', '/sys/bus/pci/rescan
   }
 });
 
-// The file a download gives, once the browser has finished writing it: it
-// writes into a file of another name and renames it.
-const downloadedFile = async (folder, name) => {
+// The file a download started by `start` gives into `folder`, once the
+// browser has finished writing it: Chromium and Firefox write into a file of
+// another name and rename it; WebKit writes the file under its own name, so
+// it is taken once it holds at least `size` bytes. A former download of that
+// name is removed first, or a browser would give the new one another name.
+const downloadedFile = async (folder, name, size, start) => {
+  const file = path.join(folder, name);
+  fs.rmSync(file, {force: true});
+  await start();
   const deadline = Date.now() + PatienceMs;
   for (;;) {
     const names = fs.readdirSync(folder);
-    if (names.includes(name) && !names.some((other) => /\.(part|crdownload|download|wkdownload)$/.test(other))) {
-      return fs.readFileSync(path.join(folder, name));
+    if (names.includes(name) && !names.some((other) => /\.(part|crdownload|download|wkdownload)$/.test(other)) &&
+        fs.statSync(file).size >= size) {
+      return fs.readFileSync(file);
     }
     if (Date.now() > deadline) throw new TimeoutError(`no download of ${name} within ${PatienceMs / 1000} s`);
     await new Promise((resolve) => setTimeout(resolve, 20));

@@ -113,10 +113,8 @@ const launch = async (engineName, scratch) => {
       uploadFile: async (selector, file) => step((await element(selector)).sendKeys(file), `${file} chosen`),
       screenshot: async (file) => fs.writeFileSync(file,
           Buffer.from(await step(driver.takeScreenshot(), 'screenshot'), 'base64')),
-      download: async (selector, name) => {
-        await step((await element(selector)).click(), `click on ${selector}`);
-        return downloadedFile(home, name);
-      },
+      download: (selector, name, size) => downloadedFile(home, name, size,
+          async () => step((await element(selector)).click(), `click on ${selector}`)),
       close: () => step(driver.get('about:blank'), 'blank page'),
     };
   };
