@@ -9,12 +9,11 @@ set(prumer_emscripten_node_path ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nod
 set(CMAKE_CXX_COMPILER_LAUNCHER ${prumer_emscripten_node_path})
 set(CMAKE_CXX_LINKER_LAUNCHER ${prumer_emscripten_node_path})
 
-# Failures are C++ exceptions, caught where they are reported. A read or
-# write waits for the host when it must: on a page the program is suspended
-# until a line is typed, or while the page draws.
-# Node.js loads the module from its file, not by fetching it. Memory grows
-# with the numbers given, up to WebAssembly's limit, and a request the host
-# cannot meet is an answer of no memory, not an abort.
+# Failures are C++ exceptions, caught where they are reported. The module is
+# compiled as it is instantiated, from the bytes it is given: a run starts
+# with no wait for a compilation in the background. Memory grows with the
+# numbers given, up to WebAssembly's limit, and a request the host cannot
+# meet is an answer of no memory, not an abort.
 set(CMAKE_CXX_FLAGS_INIT "-fexceptions")
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-fexceptions -sASYNCIFY -sASYNCIFY_IMPORTS=HostRead,HostWrite \
--sWASM_ASYNC_COMPILATION=0 -sALLOW_MEMORY_GROWTH -sMAXIMUM_MEMORY=4GB -sABORTING_MALLOC=0")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-fexceptions -sWASM_ASYNC_COMPILATION=0 -sALLOW_MEMORY_GROWTH -sMAXIMUM_MEMORY=4GB \
+-sABORTING_MALLOC=0")

@@ -33,11 +33,19 @@ module.exports = [
     files: ['web/run_program.js', 'web/node_host.js'],
     languageOptions: {globals: {Module: 'writable', createPrumer: 'readonly', prumerHostContract: 'readonly'}},
   },
-  // Asks the host for the program's imports, which emscripten writes apart.
+  // The program's imports, called from the code emscripten writes for them.
   {
-    files: ['web/run_program.js'],
-    languageOptions: {globals: {Asyncify: 'readonly'}},
-    rules: {'no-unused-vars': ['error', {varsIgnorePattern: '^hostAnswer$'}]},
+    files: ['web/host_imports.js'],
+    languageOptions: {
+      globals: {Module: 'readonly', HEAPU8: 'readonly', HEAPU16: 'readonly', HEAPU32: 'readonly', Asyncify: 'readonly'},
+    },
+    rules: {'no-unused-vars': ['error', {varsIgnorePattern: '^prumerImports$'}]},
+  },
+  // Wraps emscripten's factory, for the scripts after it and the page's.
+  {
+    files: ['web/create_prumer.js'],
+    languageOptions: {globals: {createPrumerModule: 'readonly', document: 'readonly'}},
+    rules: {'no-unused-vars': ['error', {varsIgnorePattern: '^createPrumer$'}]},
   },
   // Defines the contract for the scripts after it.
   {files: ['web/host_contract.js'], rules: {'no-unused-vars': ['error', {varsIgnorePattern: '^prumerHostContract$'}]}},

@@ -93,10 +93,20 @@ if (typeof require === 'function' && typeof module === 'object') {
   module.exports = {createPrumer, createNodeHost, hostContract: prumerHostContract};
   if (require.main === module) {
     const fs = require('fs');
-    const path = require('path');
-    // Every byte has been written when the program ends: the process may end at once.
-    createPrumer({prumerHost: createNodeHost(fs), wasmBinary: fs.readFileSync(path.join(__dirname, 'prumer.wasm'))})
-        .ready.then((prumer) => prumer.runProgram(process.argv.slice(2)))
-        .then((status) => process.exit(status));
+    // A program that cannot start, or that the engine stops, says so in one
+    // line, as the program's own reports do, and fails.
+    const stop = (what, error) => {
+      fs.writeSync(2, `prumer: ${what}${String(error?.message ?? error).split('\n')[0]}\n`);
+      process.exitCode = 1;
+    };
+    // Every byte has been written when the program ends, and nothing is left
+    // to wait for: the process ends by itself, with the program's status.
+    // (process.exit can hang in Node.js 24 while the engine compiles in the
+    // background.) emscripten's own messages would only repeat the error reported.
+    createPrumer({prumerHost: createNodeHost(fs), printErr: () => {}}).then(
+        (prumer) => prumer.runProgram(process.argv.slice(2)).then((status) => {
+          process.exitCode = status;
+        }, (error) => stop('', error)),
+        (error) => stop('cannot start: ', error));
   }
 }

@@ -19,7 +19,11 @@ Module['locateFile'] = (path, prefix) => {
   return locateGiven ? locateGiven(path, prefix) : prefix + path;
 };
 
+let programRan = false;
 Module['runProgram'] = (args) => new Promise((resolve, reject) => {
+  // The program's memory and streams are as its last run left them.
+  if (programRan) throw new Error('runProgram: this instance has run the program already; createPrumer makes another');
+  programRan = true;
   let exitThrow;
   endProgram = (status, toThrow) => {
     exitThrow = toThrow;
@@ -41,26 +45,5 @@ Module['runProgram'] = (args) => new Promise((resolve, reject) => {
         });
   } catch (error) {
     if (error !== exitThrow) reject(error);
-  }
-});
-
-// The host's answer to one read or write, as the import returns it: `settle`
-// turns it into the count or the negated system code; a throw or a rejection
-// is `refusal`. An answer given at once lets the program go on at once; only
-// a promise suspends it. On the rewind that resumes the program the import
-// runs again and the sleep returns the kept count: the host is asked once,
-// in the sleep's callback.
-const hostAnswer = (ask, settle, refusal) => Asyncify.handleSleep((wakeUp) => {
-  let answer;
-  try {
-    answer = ask();
-  } catch {
-    wakeUp(-refusal);
-    return;
-  }
-  if (answer instanceof Object && typeof answer.then === 'function') {
-    answer.then((given) => wakeUp(settle(given)), () => wakeUp(-refusal));
-  } else {
-    wakeUp(settle(answer));
   }
 });

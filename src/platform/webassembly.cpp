@@ -3,9 +3,9 @@
 // under Node.js the process's own descriptors, on a page its terminal. Its
 // read or write may return a promise, which the program waits for, suspended
 // (a page has nothing to read until a line is typed, and draws between a long
-// listing's writes). The host speaks the system
-// error codes itself, negated; code pages are UTF-8. What a host answers is
-// written down in web/host_contract.js.
+// listing's writes). The host speaks the system error codes itself, negated;
+// code pages are UTF-8. What a host answers is written down in
+// web/host_contract.js.
 #include <emscripten/emscripten.h>
 
 #include <cfenv>
@@ -18,41 +18,24 @@ namespace prumer::platform {
 
 namespace {
 
+// The host's side of each import is in web/host_imports.js: its checks of
+// the host's answers, and its reading of the module file's bytes.
 // clang-format off
-// The host's answers are checked before the program takes them: a file type
-// other than 1 or 2 is an unknown one, and a read or write answered outside
-// the contract (bytes beyond those asked for, something that is no bytes, a
-// count that is no whole number or more than was given, a throw or a
-// rejection) fails with the system code `refusal`, as the system fails a call
-// it was handed wrong arguments for.
-EM_JS(int, HostFileType, (int descriptor), {
-  try {
-    return Module['prumerHost'].fileType(descriptor);
-  } catch (error) {
-    return 0;
-  }
-});
+// The host's file type for a descriptor; 0, unknown, when it has none.
+EM_JS(int, HostFileType, (int descriptor), { return prumerImports.fileType(descriptor); });
 
-// The count of bytes read, or the negated system code. The host answers with
-// the bytes when it has them, and the program goes on at once; only a promise
-// suspends it until the bytes come.
+// The count of bytes read, or the negated system code; an answer outside the
+// contract fails with `refusal`. The host answers with the bytes when it has
+// them, and the program goes on at once; only a promise suspends it.
 EM_JS(int, HostRead, (int descriptor, std::uint8_t* buffer, std::uint32_t size, int refusal), {
-  return hostAnswer(() => Module['prumerHost'].read(descriptor, size), (answer) => {
-    if (answer instanceof Uint8Array && answer.length <= size) {
-      HEAPU8.set(answer, buffer);
-      return answer.length;
-    }
-    return Number.isInteger(answer) && answer < 0 && answer > -0x80000000 ? answer : -refusal;
-  }, refusal);
+  return prumerImports.read(descriptor, buffer, size, refusal);
 });
 
-// The count of bytes written, or the negated system code; a promise of it
-// suspends the program until it settles (a page lets itself draw while a
-// long listing is written). The host is given a copy, which it may keep.
+// The count of bytes written, or the negated system code; an answer outside
+// the contract fails with `refusal`. A promise of it suspends the program
+// until it settles (a page lets itself draw while a long listing is written).
 EM_JS(int, HostWrite, (int descriptor, const std::uint8_t* data, std::uint32_t size, int refusal), {
-  return hostAnswer(() => Module['prumerHost'].write(descriptor, HEAPU8.slice(data, data + size)),
-                    (answer) => Number.isInteger(answer) && answer <= size && answer > -0x80000000 ? answer : -refusal,
-                    refusal);
+  return prumerImports.write(descriptor, data, size, refusal);
 });
 
 // Where the code section's contents lie in the module file, from `code.start`
@@ -62,55 +45,18 @@ struct CodeSection {
   std::uint32_t start = 0;
   std::uint32_t end = 0;
 };
-EM_JS(void, LocateCodeSection, (CodeSection* code), {
-  const bytes = Module['wasmBinary'];
-  if (!bytes) return;
-  let offset = 8;
-  const readSize = () => {
-    let value = 0;
-    for (let shift = 0;; shift += 7) {
-      const byte = bytes[offset++];
-      value += (byte & 0x7F) * 2 ** shift;
-      if (byte < 0x80) return value;
-    }
-  };
-  while (offset < bytes.length) {
-    const section = bytes[offset++];
-    const size = readSize();
-    if (section === 10) {
-      HEAPU32[code >> 2] = offset;
-      HEAPU32[(code >> 2) + 1] = offset + size;
-      return;
-    }
-    offset += size;
-  }
-});
-// The offset in the module file of the first call (opcode 0x10) between
-// `start` and `end` that directly follows i32.const `mark` (opcode 0x41, the
-// mark in five bytes of signed LEB128, as a site mark always takes); 0 when
-// there is none. The bytes are the module's own, so no engine's way of
-// naming a place in its code is needed.
+EM_JS(void, LocateCodeSection, (CodeSection* code), { prumerImports.locateCodeSection(code); });
+
+// The offset in the module file of the call that directly follows the load
+// of the constant `mark` between `start` and `end`; 0 when there is none.
 EM_JS(std::uint32_t, FindMarkedCall, (std::int32_t mark, std::uint32_t start, std::uint32_t end), {
-  const bytes = Module['wasmBinary'];
-  if (!bytes) return 0;
-  const marked = [0x41];
-  for (let shift = 0; shift < 28; shift += 7) marked.push(((mark >> shift) & 0x7F) | 0x80);
-  marked.push(mark >> 28, 0x10);
-  for (let at = bytes.indexOf(0x41, start); at >= 0 && at + marked.length <= end;
-       at = bytes.indexOf(0x41, at + 1)) {
-    if (marked.every((byte, i) => bytes[at + i] === byte)) return at + marked.length - 1;
-  }
-  return 0;
+  return prumerImports.findMarkedCall(mark, start, end);
 });
-// The module's file name, the part of its path or address after the last
-// "/", as UTF-16 units into `name`; returns how many, at most `capacity`.
-// prumer.js learns it as emscripten locates the module (web/run_program.js).
+
+// The module's file name as UTF-16 units into `name`; returns how many, at
+// most `capacity`.
 EM_JS(std::size_t, ModuleFileName, (char16_t* name, std::size_t capacity), {
-  const path = Module['prumerModuleFile'] || 'prumer';
-  const fileName = path.slice(path.lastIndexOf('/') + 1);
-  const length = Math.min(fileName.length, capacity);
-  for (let i = 0; i < length; ++i) HEAPU16[(name >> 1) + i] = fileName.charCodeAt(i);
-  return length;
+  return prumerImports.moduleFileName(name, capacity);
 });
 // clang-format on
 
