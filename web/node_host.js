@@ -74,17 +74,10 @@ const createNodeHost = (fs = require('fs')) => {
       const count = retried(() => fs.readSync(descriptor, readBuffer, 0, size, null), descriptor);
       return count < 0 ? count : readBuffer.subarray(0, count);
     },
-    // Writes every byte; a stream that takes none without failing is full.
+    // One write, as the system makes it: a part taken is answered as such,
+    // and the program writes the rest again, as it does on every system.
     write(descriptor, bytes) {
-      let written = 0;
-      while (written < bytes.length) {
-        const count = retried(
-            () => fs.writeSync(descriptor, bytes, written, bytes.length - written, null), descriptor);
-        if (count < 0) return count;
-        if (count === 0) return -prumerHostContract.ErrorDiskFull;
-        written += count;
-      }
-      return written;
+      return retried(() => fs.writeSync(descriptor, bytes, 0, bytes.length, null), descriptor);
     },
   };
 };

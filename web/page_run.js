@@ -10,9 +10,6 @@
 // A script of the page; under Node.js, a module that exports its parts.
 
 const PageRun = (() => {
-  const StandardInput = 0;
-  const StandardOutput = 1;
-  const StandardError = 2;
   // The terminal takes output in blocks of at most this many bytes, so that
   // a long listing neither waits whole nor goes in 128-byte drops, and never
   // has more than FeedAhead waiting in it: it drops what is written past a
@@ -95,9 +92,9 @@ const PageRun = (() => {
 
   // What one turn of the program writes (all it writes until it waits or
   // ends), handed on as the turn ends, or a block at a time: to the terminal,
-  // the report in red, and to `announce` as one text, its first
-  // AnnouncedCharacters at most.
-  const screenWriter = (feed, announce) => {
+  // the report (what is written to `reportStream`) in red, and to `announce`
+  // as one text, its first AnnouncedCharacters at most.
+  const screenWriter = (feed, announce, reportStream) => {
     const decoders = new Map();
     const shown = new ByteBlocks((block) => feed.write(block));
     let spoken = '';
@@ -116,9 +113,9 @@ const PageRun = (() => {
           turnEnds = true;
           queueMicrotask(endTurn);
         }
-        if (stream === StandardError) shown.append(ReportColour);
+        if (stream === reportStream) shown.append(ReportColour);
         shown.append(bytes);
-        if (stream === StandardError) shown.append(NormalColour);
+        if (stream === reportStream) shown.append(NormalColour);
         if (spoken.length > AnnouncedCharacters) return;
         if (!decoders.has(stream)) decoders.set(stream, new TextDecoder());
         spoken += decoders.get(stream).decode(bytes, {stream: true});
@@ -223,7 +220,7 @@ const PageRun = (() => {
       this.#outputStarted = outputStarted;
       this.#contract = contract;
       this.#pacer = pacer;
-      this.#screen = screenWriter(feed, announce);
+      this.#screen = screenWriter(feed, announce, contract.Descriptor.StandardError);
       this.#output = new ByteBlocks((block) => this.#outputBlocks.push(block));
       if (lines) {
         this.#read = (size) => {
@@ -246,6 +243,7 @@ const PageRun = (() => {
     // output and its failure report the terminal, a console.
     get host() {
       const {FileType, ErrorAccessDenied, ErrorInvalidHandle} = this.#contract;
+      const {StandardInput, StandardOutput, StandardError} = this.#contract.Descriptor;
       const writable = (descriptor) => descriptor === StandardOutput || descriptor === StandardError;
       return {
         fileType: (descriptor) => {

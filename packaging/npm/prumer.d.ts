@@ -9,6 +9,7 @@ export type SystemErrorCode = 1 | 2 | 4 | 5 | 6 | 31 | 87 | 109 | 112 | 223 | 23
 
 /** The numbers a host speaks, as `hostContract` holds them. */
 export interface HostContract {
+  readonly Descriptor: {readonly StandardInput: 0; readonly StandardOutput: 1; readonly StandardError: 2};
   readonly FileType: {readonly Unknown: 0; readonly Character: 1; readonly Other: 2};
   readonly ErrorInvalidFunction: 1;
   readonly ErrorFileNotFound: 2;

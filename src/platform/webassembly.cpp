@@ -60,13 +60,18 @@ EM_JS(std::size_t, ModuleFileName, (char16_t* name, std::size_t capacity), {
 });
 // clang-format on
 
+// The descriptors the host is asked about, web/host_contract.js's Descriptor.
+constexpr Handle StandardInput = 0;
+constexpr Handle StandardOutput = 1;
+constexpr Handle StandardError = 2;
+
 class WebAssemblyPlatform final : public Platform {
  public:
   Handle GetStdHandle(StandardStream stream) override {
     switch (stream) {
-      case StandardStream::Input: return 0;
-      case StandardStream::Output: return 1;
-      case StandardStream::Error: return 2;
+      case StandardStream::Input: return StandardInput;
+      case StandardStream::Output: return StandardOutput;
+      case StandardStream::Error: return StandardError;
     }
     return InvalidHandleValue;
   }

@@ -1,6 +1,7 @@
 // The Node.js command's host over a stand-in for its file system calls: how
-// it carries on after a short write, a wait or an interruption, and which
-// system code each failure gives.
+// it answers a short write, carries on after a wait or an interruption, and
+// which system code each failure gives. (The program itself writes the rest
+// of a short write again.)
 // Usage: PRUMER_JS=path/to/prumer.js node --test node_host_test.js
 'use strict';
 const assert = require('assert');
@@ -39,16 +40,16 @@ const bytes = Buffer.from('0123456789');
 
 test('writes', async (t) => {
   const cases = [
-    {name: 'a write taken in part goes on with the rest', answers: [3, 7], result: 10,
-      writes: ['0123456789', '3456789']},
-    {name: 'a write that takes nothing fails as a full disk', answers: [0], result: -112,
+    {name: 'a write taken in part is answered with the part', answers: [3, 7], result: 3,
+      writes: ['0123456789']},
+    {name: 'a write that takes nothing is answered with none', answers: [0], result: 0,
       writes: ['0123456789']},
     {name: 'EAGAIN waits and tries again', answers: ['EAGAIN', 'EAGAIN', 10], result: 10,
       writes: ['0123456789', '0123456789', '0123456789']},
-    {name: 'EINTR tries again', answers: [2, 'EINTR', 8], result: 10,
-      writes: ['0123456789', '23456789', '23456789']},
-    {name: 'a failure after a part fails the write', answers: [5, 'ENOSPC'], result: -112,
-      writes: ['0123456789', '56789']},
+    {name: 'EINTR tries again', answers: ['EINTR', 8], result: 8,
+      writes: ['0123456789', '0123456789']},
+    {name: 'a failure is its system code', answers: ['ENOSPC'], result: -112,
+      writes: ['0123456789']},
   ];
   for (const {name, answers, result, writes} of cases) {
     await t.test(name, () => {
