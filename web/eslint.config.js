@@ -14,7 +14,7 @@ module.exports = [
     rules: {'no-unused-vars': ['error', {argsIgnorePattern: '^unused'}]},
   },
   {
-    files: ['web/page.js', 'web/line_discipline.js', 'web/page_run.js'],
+    files: ['web/page/*.js'],
     languageOptions: {
       sourceType: 'script',
       globals: {...globals.browser, Terminal: 'readonly', FitAddon: 'readonly', createPrumer: 'readonly',
@@ -22,20 +22,20 @@ module.exports = [
     },
   },
   {
-    files: ['web/page.js'],
+    files: ['web/page/page.js'],
     languageOptions: {globals: {LineDiscipline: 'readonly', PageRun: 'readonly', prumerModuleBase64: 'readonly'}},
   },
   // Its functions passed to the page run there.
-  {files: ['web/test/browser_test.js'], languageOptions: {globals: {...globals.browser}}},
+  {files: ['web/test/page/browser_test.js'], languageOptions: {globals: {...globals.browser}}},
   {files: ['tests/unit/*.js'], languageOptions: {globals: {Module: 'writable'}}},
   // Linked into prumer.js: before, inside and after emscripten's own code.
   {
-    files: ['web/run_program.js', 'web/node_host.js'],
+    files: ['web/module/run_program.js', 'web/module/node_host.js'],
     languageOptions: {globals: {Module: 'writable', createPrumer: 'readonly', prumerHostContract: 'readonly'}},
   },
   // The program's imports, called from the code emscripten writes for them.
   {
-    files: ['web/host_imports.js'],
+    files: ['web/module/host_imports.js'],
     languageOptions: {
       globals: {Module: 'readonly', HEAPU8: 'readonly', HEAPU16: 'readonly', HEAPU32: 'readonly', Asyncify: 'readonly'},
     },
@@ -43,10 +43,10 @@ module.exports = [
   },
   // Wraps emscripten's factory, for the scripts after it and the page's.
   {
-    files: ['web/create_prumer.js'],
+    files: ['web/module/create_prumer.js'],
     languageOptions: {globals: {createPrumerModule: 'readonly', document: 'readonly'}},
     rules: {'no-unused-vars': ['error', {varsIgnorePattern: '^createPrumer$'}]},
   },
   // Defines the contract for the scripts after it.
-  {files: ['web/host_contract.js'], rules: {'no-unused-vars': ['error', {varsIgnorePattern: '^prumerHostContract$'}]}},
+  {files: ['web/module/host_contract.js'], rules: {'no-unused-vars': ['error', {varsIgnorePattern: '^prumerHostContract$'}]}},
 ];

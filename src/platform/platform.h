@@ -17,7 +17,7 @@ inline constexpr Handle InvalidHandleValue = -1;
 enum class StandardStream { Input, Output, Error };
 
 // Only the character type matters to the channel: it marks a console. The
-// numbers are those a WebAssembly host answers with (web/host_contract.js).
+// numbers are those a WebAssembly host answers with (web/module/host_contract.js).
 enum class FileType { Unknown = 0, Character = 1, Other = 2 };
 
 // System error codes, numbered as on the system the program was first made

@@ -5,7 +5,7 @@
 // (a page has nothing to read until a line is typed, and draws between a long
 // listing's writes). The host speaks the system error codes itself, negated;
 // code pages are UTF-8. What a host answers is written down in
-// web/host_contract.js.
+// web/module/host_contract.js.
 #include <emscripten/emscripten.h>
 
 #include <cfenv>
@@ -18,7 +18,7 @@ namespace prumer::platform {
 
 namespace {
 
-// The host's side of each import is in web/host_imports.js: its checks of
+// The host's side of each import is in web/module/host_imports.js: its checks of
 // the host's answers, and its reading of the module file's bytes.
 // clang-format off
 // The host's file type for a descriptor; 0, unknown, when it has none.
@@ -60,7 +60,7 @@ EM_JS(std::size_t, ModuleFileName, (char16_t* name, std::size_t capacity), {
 });
 // clang-format on
 
-// The descriptors the host is asked about, web/host_contract.js's Descriptor.
+// The descriptors the host is asked about, web/module/host_contract.js's Descriptor.
 constexpr Handle StandardInput = 0;
 constexpr Handle StandardOutput = 1;
 constexpr Handle StandardError = 2;

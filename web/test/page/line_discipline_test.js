@@ -2,11 +2,11 @@
 // The page's line discipline: keys in; the terminal's echo and the bytes each
 // of the program's reads receives out.
 //
-//   node --test web/test/line_discipline_test.js
+//   node --test web/test/page/line_discipline_test.js
 
 const assert = require('node:assert/strict');
 const {test} = require('node:test');
-const {LineDiscipline} = require('../line_discipline.js');
+const {LineDiscipline} = require('../../page/line_discipline.js');
 
 // Steps: `type` hands over what the terminal sent, `endInput` is the End
 // input button, `read` a read of that many bytes, which must give `gives`

@@ -3,17 +3,17 @@
 // output blocks, the pacing, a run's host and what it answers, an ended run,
 // the announcements and the words for a run's end.
 //
-//   node --test web/test/page_run_test.js
+//   node --test web/test/page/page_run_test.js
 
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const {test} = require('node:test');
 const vm = require('node:vm');
-const PageRun = require('../page_run.js');
+const PageRun = require('../../page/page_run.js');
 
 const contract = vm.runInNewContext(
-    `${fs.readFileSync(path.join(__dirname, '..', 'host_contract.js'), 'utf8')}; prumerHostContract`);
+    `${fs.readFileSync(path.join(__dirname, '..', '..', 'module', 'host_contract.js'), 'utf8')}; prumerHostContract`);
 const bytes = (text) => new TextEncoder().encode(text);
 const text = (chunks) => Buffer.concat(chunks.map((chunk) => Buffer.from(chunk))).toString('latin1');
 // Lets every promise that can settle settle.

@@ -8,7 +8,7 @@
 // bounded only against a page that hangs: PRUMER_TEST_PATIENCE seconds, 300
 // unless set. Any page error, console error or refused load fails a case.
 //
-//   node web/test/browser_test.js ENGINE PAGE_FOLDER OUTPUT_FOLDER SINGLE_FILE
+//   node web/test/page/browser_test.js ENGINE PAGE_FOLDER OUTPUT_FOLDER SINGLE_FILE
 //
 // ENGINE is chromium, firefox or webkit; an engine that is not installed is
 // a skip (exit status 77). OUTPUT_FOLDER receives the screenshots;

@@ -1,9 +1,9 @@
 'use strict';
 // The host contract's numbers, written in four places, agree: the scripts'
-// web/host_contract.js, the C++ side's platform.h (file types and system
+// web/module/host_contract.js, the C++ side's platform.h (file types and system
 // codes) and webassembly.cpp (descriptors), and the npm package's types.
 //
-//   node --test web/test/contract_test.js
+//   node --test web/test/module/contract_test.js
 
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
@@ -11,9 +11,9 @@ const path = require('node:path');
 const {test} = require('node:test');
 const vm = require('node:vm');
 
-const root = path.join(__dirname, '..', '..');
+const root = path.join(__dirname, '..', '..', '..');
 const read = (file) => fs.readFileSync(path.join(root, file), 'utf8');
-const contract = vm.runInNewContext(`${read('web/host_contract.js')}; prumerHostContract`);
+const contract = vm.runInNewContext(`${read('web/module/host_contract.js')}; prumerHostContract`);
 
 // Name and number pairs that `pattern` finds in `text`, as an object.
 const pairs = (text, pattern) => Object.fromEntries([...text.matchAll(pattern)].map(([, name, value]) => [name, +value]));

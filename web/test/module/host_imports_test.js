@@ -4,14 +4,14 @@
 // taken or refused as the contract says; the module file is read for its
 // code section and for the call a site mark stands before.
 //
-//   node --test web/test/host_imports_test.js
+//   node --test web/test/module/host_imports_test.js
 
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const {test} = require('node:test');
 
-const source = fs.readFileSync(path.join(__dirname, '..', 'host_imports.js'), 'utf8');
+const source = fs.readFileSync(path.join(__dirname, '..', '..', 'module', 'host_imports.js'), 'utf8');
 const Refusal = 87;
 const Buffer = 64;
 
