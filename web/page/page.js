@@ -114,9 +114,18 @@
 
   const feed = new PageRun.TerminalFeed(terminal);
   const runs = new PageRun.Runs();
-  const announce = (text) => {
+  const announce = (pieces) => {
     const entry = document.createElement('p');
-    entry.textContent = text;
+    for (const {english, text} of pieces) {
+      if (!english) {
+        entry.append(text);
+        continue;
+      }
+      const span = document.createElement('span');
+      span.lang = 'en';
+      span.textContent = text;
+      entry.append(span);
+    }
     announcements.append(entry);
     while (announcements.childElementCount > AnnouncementsKept) announcements.firstElementChild.remove();
   };

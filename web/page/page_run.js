@@ -93,19 +93,35 @@ const PageRun = (() => {
   // What one turn of the program writes (all it writes until it waits or
   // ends), handed on as the turn ends, or a block at a time: to the terminal,
   // the report (what is written to `reportStream`) in red, and to `announce`
-  // as one text, its first AnnouncedCharacters at most.
+  // as one text, its first AnnouncedCharacters at most. The text goes in
+  // pieces, each marked `english` or not: the dialogue speaks Czech, the
+  // failure report and the page's own words English.
   const screenWriter = (feed, announce, reportStream) => {
     const decoders = new Map();
     const shown = new ByteBlocks((block) => feed.write(block));
-    let spoken = '';
+    let pieces = [];
+    let spokenLength = 0;
     let turnEnds = false;
     const endTurn = () => {
       turnEnds = false;
       shown.flush();
-      const cut = spoken.length > AnnouncedCharacters;
-      const text = spoken.slice(0, AnnouncedCharacters).replace(/\r\n/g, '\n').trim();
-      if (text !== '') announce(cut ? `${text} and more, on the screen` : text);
-      spoken = '';
+      const spoken = [];
+      let left = AnnouncedCharacters;
+      for (const {english, text} of pieces) {
+        spoken.push({english, text: text.slice(0, left).replace(/\r\n/g, '\n')});
+        left -= Math.min(left, text.length);
+      }
+      if (spoken.length > 0) {
+        spoken[0].text = spoken[0].text.trimStart();
+        spoken[spoken.length - 1].text = spoken[spoken.length - 1].text.trimEnd();
+      }
+      const said = spoken.filter(({text}) => text !== '');
+      if (said.length > 0) {
+        if (spokenLength > AnnouncedCharacters) said.push({english: true, text: ' and more, on the screen'});
+        announce(said);
+      }
+      pieces = [];
+      spokenLength = 0;
     };
     return {
       write(stream, bytes) {
@@ -116,9 +132,13 @@ const PageRun = (() => {
         if (stream === reportStream) shown.append(ReportColour);
         shown.append(bytes);
         if (stream === reportStream) shown.append(NormalColour);
-        if (spoken.length > AnnouncedCharacters) return;
+        if (spokenLength > AnnouncedCharacters) return;
         if (!decoders.has(stream)) decoders.set(stream, new TextDecoder());
-        spoken += decoders.get(stream).decode(bytes, {stream: true});
+        const text = decoders.get(stream).decode(bytes, {stream: true});
+        const english = stream === reportStream;
+        if (pieces.at(-1)?.english === english) pieces.at(-1).text += text;
+        else pieces.push({english, text});
+        spokenLength += text.length;
       },
       endTurn,
     };

@@ -37,16 +37,22 @@ const slowTerminal = () => {
   };
 };
 
-// A run whose output goes to a slow terminal, with its announcements kept.
+// A run whose output goes to a slow terminal, with its announcements kept,
+// and for each which of its pieces are marked English.
 const runOn = (options = {}) => {
   const terminal = slowTerminal();
   const feed = new PageRun.TerminalFeed(terminal);
   const announced = [];
+  const english = [];
   const run = new PageRun.Run({
-    bytes: new Uint8Array(0), feed, announce: (line) => announced.push(line), contract,
+    bytes: new Uint8Array(0), feed, contract,
+    announce: (pieces) => {
+      announced.push(pieces.map(({text}) => text).join(''));
+      english.push(pieces.map((piece) => piece.english));
+    },
     pacer: new PageRun.Pacer(() => 0), ...options,
   });
-  return {run, host: run.host, terminal, feed, announced};
+  return {run, host: run.host, terminal, feed, announced, english};
 };
 
 test('the terminal feed keeps no more than its window waiting in the terminal, and loses nothing', () => {
@@ -160,7 +166,7 @@ test('standard output is kept for saving without the failure report', async () =
 });
 
 test('a turn is announced once, in order, its first characters alone when it is long', async () => {
-  const {host, terminal, announced} = runOn();
+  const {host, terminal, announced, english} = runOn();
   host.write(1, bytes('Vektor\r\n4, 8, 16, \r\n'));
   host.write(2, bytes('Invalid numeric input.\r\n'));
   await settled();
@@ -169,6 +175,8 @@ test('a turn is announced once, in order, its first characters alone when it is 
   await settled();
   assert.deepEqual(announced, ['Vektor\n4, 8, 16, \nInvalid numeric input.',
     `${long.slice(0, PageRun.AnnouncedCharacters).trim()} and more, on the screen`]);
+  // The dialogue is Czech; the report and the page's own words are English.
+  assert.deepEqual(english, [[false, true], [false, true]]);
   // The screen gets everything, the report in red.
   terminal.takeAll();
   assert.equal(text(terminal.taken), `Vektor\r\n4, 8, 16, \r\n\x1B[91mInvalid numeric input.\r\n\x1B[39m${long}`);
