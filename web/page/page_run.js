@@ -223,7 +223,7 @@ const PageRun = (() => {
   // first writes to its standard output. `contract` is the numbers the
   // program's host speaks.
   class Run {
-    ended = false;
+    #ended = false;
     lines;
     #screen;
     #report = reportStart();
@@ -272,11 +272,11 @@ const PageRun = (() => {
         },
         read: (descriptor, size) => {
           if (descriptor !== StandardInput) return writable(descriptor) ? -ErrorAccessDenied : -ErrorInvalidHandle;
-          return this.ended ? never() : this.#read(size);
+          return this.#ended ? never() : this.#read(size);
         },
         write: (descriptor, bytes) => {
           if (!writable(descriptor)) return descriptor === StandardInput ? -ErrorAccessDenied : -ErrorInvalidHandle;
-          if (this.ended) return never();
+          if (this.#ended) return never();
           if (descriptor === StandardOutput) {
             this.#output.append(bytes);
             this.#outputStarted?.();
@@ -297,6 +297,16 @@ const PageRun = (() => {
       return [...this.#outputBlocks];
     }
 
+    // Ends the run where it stands: what it asks of its host from now on
+    // never settles.
+    end() {
+      this.#ended = true;
+    }
+
+    get ended() {
+      return this.#ended;
+    }
+
     // Runs the program to its end with `instantiate(host)`, which gives a
     // promise of an instance. Resolves with the outcome, its exit status and
     // plain words for it, or with null when a later run ended this one first.
@@ -309,9 +319,9 @@ const PageRun = (() => {
       } catch (error) {
         outcome = {text: `prumer could not start: ${error?.message ?? error}. Reloading the page tries again.`};
       }
-      if (this.ended) return null;
+      if (this.#ended) return null;
       this.#screen.endTurn();
-      this.ended = true;
+      this.#ended = true;
       return outcome;
     }
   }
@@ -321,7 +331,7 @@ const PageRun = (() => {
     #current = null;
 
     start(options) {
-      if (this.#current) this.#current.ended = true;
+      this.#current?.end();
       this.#current = new Run(options);
       return this.#current;
     }

@@ -142,7 +142,7 @@ test('a file as standard input is read in the sizes asked for, then as ended', (
 
 test('an ended run\'s reads and writes never settle and reach nothing', async () => {
   const {run, host, terminal, announced} = runOn({bytes: bytes('1\n')});
-  run.ended = true;
+  run.end();
   const answers = [host.read(0, 128), host.write(1, bytes('Zadej')), host.write(2, bytes('report'))];
   let settledAnswers = 0;
   for (const answer of answers) {
