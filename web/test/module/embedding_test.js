@@ -14,27 +14,9 @@ const test = require('node:test');
 const prumerJs = path.resolve(process.env.PRUMER_JS);
 const moduleFile = path.join(path.dirname(prumerJs), 'prumer.wasm');
 const {createPrumer} = require(prumerJs);
+const {textHost} = require('./text_host');
 
 const notANumber = '3\n4\nabc\n';
-
-// A host that reads `input` and keeps what is written to each descriptor.
-const textHost = (input) => {
-  let left = new TextEncoder().encode(input);
-  const written = {1: [], 2: []};
-  return {
-    written: (descriptor) => Buffer.concat(written[descriptor]).toString('latin1'),
-    fileType: () => 2,
-    read(descriptor, size) {
-      const bytes = left.subarray(0, size);
-      left = left.subarray(bytes.length);
-      return bytes;
-    },
-    write(descriptor, bytes) {
-      written[descriptor].push(Buffer.from(bytes));
-      return bytes.length;
-    },
-  };
-};
 
 const command = (script, input) =>
   spawnSync(process.execPath, [script], {input, encoding: 'latin1'});

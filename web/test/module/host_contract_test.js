@@ -3,11 +3,11 @@
 // I/O failure, status 1, and none of the host's bytes reaches the program's
 // memory. Hosts within the contract, whose reads wait or answer at once and
 // whose writes take a part, give the whole output.
-// Usage: node host_contract_test.js path/to/prumer.js
+// Usage: PRUMER_JS=path/to/prumer.js node --test host_contract_test.js
 'use strict';
 const assert = require('assert');
 const test = require('node:test');
-const {createPrumer} = require(require('path').resolve(process.argv[2]));
+const {createPrumer} = require(require('path').resolve(process.env.PRUMER_JS));
 
 // Bytes no input of the cases holds: found in memory, they were copied.
 const Marker = 0xA5;

@@ -3,13 +3,13 @@
 // an abort. prumer.js builds its memory itself (emscripten 3.1.6 takes no
 // Module.wasmMemory), so the ceiling is the engine's: a number of 64 KiB pages
 // no memory may grow beyond, here the memory the program starts with.
-// Usage: node memory_ceiling_test.js path/to/prumer.js
+// Usage: PRUMER_JS=path/to/prumer.js node --test memory_ceiling_test.js
 'use strict';
 const assert = require('assert');
 const {spawn} = require('child_process');
 
 const StartPages = 256;
-const program = spawn(process.execPath, [`--wasm-max-mem-pages=${StartPages}`, process.argv[2]]);
+const program = spawn(process.execPath, [`--wasm-max-mem-pages=${StartPages}`, process.env.PRUMER_JS]);
 const output = [];
 const error = [];
 program.stdout.on('data', (bytes) => output.push(bytes));
