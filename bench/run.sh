@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# The single-quoted dollars throughout are awk's fields, not the shell's:
+# shellcheck disable=SC2016
 # Times prumer on a million numbers against the block-I/O floor and against
 # the tools one would otherwise use to average a column, and counts the
 # instructions each spends per number (callgrind, 100,000 numbers).
