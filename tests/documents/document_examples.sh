@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Runs every example of the documents that shows commands with what they
 # print, and fails where the program prints anything else. The documents:
-# README.md, the archives' READMEs (packaging/readme/*.md) and every manual
-# page, doc/*.1. doc/development.md, "Documents run as tests", tells the form
+# README.md, the npm package's README, the archives' READMEs
+# (packaging/readme/*.md) and every manual page, doc/*.1. doc/development.md, "Documents run as tests", tells the form
 # an example takes.
 #
 # Usage: PRUMER_BINARY=path/to/prumer tests/documents/document_examples.sh
 #        PRUMER_JS=path/to/prumer.js tests/documents/document_examples.sh
 # With PRUMER_BINARY the examples that do not run node are run, with the
 # programs of its folder first on the PATH; with PRUMER_JS those that run
-# node, with prumer.js (and its prumer.wasm) in the folder they run in.
+# node, with prumer.js (and its prumer.wasm) in the folder they run in, and
+# the npm package's, where prumer is the Node.js command.
 set -euo pipefail
 source_tree=$(realpath "$(dirname "$0")/../..")
 [[ -n ${PRUMER_BINARY:-} || -n ${PRUMER_JS:-} ]] || { echo "usage: PRUMER_BINARY=... or PRUMER_JS=... $0" >&2; exit 2; }
@@ -38,6 +39,7 @@ manual_examples() {  # file
 
 {
   markdown_examples "$source_tree/README.md"
+  markdown_examples "$source_tree/packaging/npm/README.md"
   for readme in "$source_tree"/packaging/readme/*.md; do [[ ! -e $readme ]] || markdown_examples "$readme"; done
   for manual in "$source_tree"/doc/*.1; do manual_examples "$manual"; done
 } > "$work/examples"
@@ -82,7 +84,9 @@ without_last_line_end() {
 failed=0 ran=0
 for ((n = 1; n <= count; ++n)); do
   example=$work/$n place=$(cat "$work/$n/place")
+  # The npm package's prumer is the Node.js command.
   runs_node=0
+  [[ $place != packaging/npm/* ]] || runs_node=1
   ! grep -qE '(^|[^a-z-])node ' "$example/script" || runs_node=1
   if ((runs_node)) && [[ -z ${PRUMER_JS:-} ]]; then
     echo "skipped - $place: runs node, with PRUMER_JS"
@@ -96,6 +100,10 @@ for ((n = 1; n <= count; ++n)); do
   path=$PATH
   if ((runs_node)); then
     ln -s "$(realpath "$PRUMER_JS")" "$folder/prumer.js"
+    mkdir "$folder/bin"
+    printf '#!/bin/sh\nexec node %q "$@"\n' "$(realpath "$PRUMER_JS")" > "$folder/bin/prumer"
+    chmod +x "$folder/bin/prumer"
+    path=$folder/bin:$PATH
   else
     ln -s "$(realpath "$PRUMER_BINARY")" "$folder/build/prumer"
     ln -s "$(realpath "$PRUMER_BINARY")" "$folder/prumer"
