@@ -34,7 +34,7 @@ manual_examples() {  # file
     inside && /^\.Ed$/ { inside = 0; next }
     inside && first { first = 0; if ($0 !~ /^\$ /) { inside = 0; next } print "@example " file ":" FNR }
     inside { print }' "$1" |
-    sed -e 's/\\e/\\/g' -e 's/\\-/-/g' -e 's/\\ / /g' -e 's/\\&//g'
+    sed -e 's/\\-/-/g' -e 's/\\ / /g' -e 's/\\&//g' -e 's/\\e/\\/g'
 }
 
 {
@@ -89,10 +89,10 @@ for ((n = 1; n <= count; ++n)); do
   [[ $place != packaging/npm/* ]] || runs_node=1
   ! grep -qE '(^|[^a-z-])node ' "$example/script" || runs_node=1
   if ((runs_node)) && [[ -z ${PRUMER_JS:-} ]]; then
-    echo "skipped - $place: runs node, with PRUMER_JS"
+    echo "skipped - $place: it runs node, tested when PRUMER_JS is given"
     continue
   elif ((!runs_node)) && [[ -z ${PRUMER_BINARY:-} ]]; then
-    echo "skipped - $place: runs the program, with PRUMER_BINARY"
+    echo "skipped - $place: it runs the program, tested when PRUMER_BINARY is given"
     continue
   fi
   folder=$example/folder
