@@ -37,6 +37,9 @@ const slowTerminal = () => {
   };
 };
 
+// Lines that are never typed: each read waits.
+const waitingLines = () => ({read: () => new Promise(() => {})});
+
 // A run whose output goes to a slow terminal, with its announcements kept,
 // and for each which of its pieces are marked English.
 const runOn = (options = {}) => {
@@ -166,20 +169,64 @@ test('standard output is kept for saving without the failure report', async () =
 });
 
 test('a turn is announced once, in order, its first characters alone when it is long', async () => {
-  const {host, terminal, announced, english} = runOn();
+  const {host, terminal, announced, english} = runOn({lines: waitingLines()});
   host.write(1, bytes('Vektor\r\n4, 8, 16, \r\n'));
   host.write(2, bytes('Invalid numeric input.\r\n'));
-  await settled();
+  host.read(0, 128);
   const long = '1234, '.repeat(1000);
   host.write(1, bytes(long));
-  await settled();
+  host.read(0, 128);
   assert.deepEqual(announced, ['Vektor\n4, 8, 16, \nInvalid numeric input.',
     `${long.slice(0, PageRun.AnnouncedCharacters).trim()} and more, on the screen`]);
   // The dialogue is Czech; the report and the page's own words are English.
   assert.deepEqual(english, [[false, true], [false, true]]);
   // The screen gets everything, the report in red.
+  await settled();
   terminal.takeAll();
   assert.equal(text(terminal.taken), `Vektor\r\n4, 8, 16, \r\n\x1B[91mInvalid numeric input.\r\n\x1B[39m${long}`);
+});
+
+// A turn is all the program writes until it waits for a line or ends, the
+// pacing's pauses inside it and all: a listing heard once, its start and
+// its last line, the mean, whatever the clock does meanwhile.
+test('a turn ends where the program waits or ends, not where the pacing pauses', async () => {
+  const listing = Array.from({length: 300000}, (unused, i) => `${i * 7919 - 1000000000}, `).join('');
+  const cases = [
+    {
+      name: 'a frozen clock', now: () => 0,
+      turns: [['Zadej pocet: '], ['Zadej cisla\r\n'], ['Vektor\r\n', '4, 8, 16, \r\n', 'Prumer je:   9.33\r\n']],
+      announced: ['Zadej pocet:', 'Zadej cisla', 'Vektor\n4, 8, 16, \nPrumer je:   9.33'],
+    },
+    {
+      name: 'an advancing clock and a listing of 300,000 numbers', now: (() => {
+        let now = 0;
+        return () => (now += 5);
+      })(),
+      turns: [['Zadej pocet: '], ['Zadej cisla\r\n'], ['Vektor\r\n', listing, '\r\n', 'Prumer je: -3.14\r\n']],
+      announced: ['Zadej pocet:', 'Zadej cisla', `${`Vektor\r\n${listing}`.slice(0, PageRun.AnnouncedCharacters).replace('\r', '')} ` +
+        'and more, on the screen\nPrumer je: -3.14'],
+    },
+  ];
+  for (const {name, now, turns, announced: expected} of cases) {
+    let pauses = 0;
+    const pacer = new PageRun.Pacer(now, () => {
+      ++pauses;
+      return settled();
+    });
+    const {run, announced} = runOn({lines: {read: () => Promise.resolve(bytes('1\r\n'))}, pacer});
+    await run.execute(async (host) => ({runProgram: async () => {
+      for (const [i, turn] of turns.entries()) {
+        if (i > 0) await host.read(0, 128);
+        // The program writes 128 bytes at a time, awaiting each write.
+        for (const written of turn) {
+          for (let at = 0; at < written.length; at += 128) await host.write(1, bytes(written.slice(at, at + 128)));
+        }
+      }
+      return 0;
+    }}));
+    assert.deepEqual(announced.map((entry) => entry.replace(/\s+and more/, ' and more')), expected, name);
+    if (name.includes('advancing')) assert.ok(pauses > 1000, `${name}: only ${pauses} pauses`);
+  }
 });
 
 test('a later run ends the one before it, whose end then changes nothing', async () => {
