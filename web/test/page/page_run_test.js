@@ -229,6 +229,27 @@ test('a turn ends where the program waits or ends, not where the pacing pauses',
   }
 });
 
+test('a run\'s ending words know the end mark it read and the byte-order mark its file began with', async () => {
+  const ending = async (options, script) => (await runOn(options).run.execute(async (host) => ({
+    runProgram: async () => script(host),
+  }))).text;
+  const lines = (...given) => ({read: () => bytes(given.shift() ?? '')});
+  const cases = [
+    {options: {lines: lines('2\r\n', '\x1a\r\n')}, reads: 2, status: 0, words: /^Done: the input was ended early/},
+    {options: {lines: lines('2\r\n', '\x1a\r\n')}, reads: 1, status: 0, words: /^Done: the list/},
+    {options: {bytes: bytes('\uFEFF3\n')}, reads: 1, status: 1, words: /byte-order mark/},
+    {options: {bytes: bytes('3\n\uFEFF')}, reads: 1, status: 1, words: /^The input was not a whole number in range\. Run/},
+  ];
+  for (const {options, reads, status, words} of cases) {
+    const text = await ending(options, (host) => {
+      for (let i = 0; i < reads; ++i) host.read(0, 128);
+      if (status !== 0) host.write(2, bytes('Invalid numeric input.\r\n'));
+      return status;
+    });
+    assert.match(text, words, JSON.stringify({options, reads}));
+  }
+});
+
 test('a later run ends the one before it, whose end then changes nothing', async () => {
   const runs = new PageRun.Runs();
   const terminal = slowTerminal();
@@ -272,6 +293,24 @@ test('a run\'s end in plain words, with its exit status', () => {
       status: 1, report: 'Exception EInOutError in module prumer.wasm at 00000482.\r\nI/O error 112.\r\n',
       words: 'The run failed: its report is shown in red. Run again starts over. (exit status 1)',
     },
+    {
+      status: 0, report: '', how: {endedEarly: true},
+      words: 'Done: the input was ended early, so every number not given counted as 0. ' +
+        'The list and its mean are above. Run again starts over. (exit status 0)',
+    },
+    {
+      status: 1, report: 'Exception EInOutError in module prumer.wasm at 000009AD.\r\nInvalid numeric input.\r\n',
+      how: {byteOrderMark: true},
+      words: 'The input was not a whole number in range: the file begins with a byte-order mark ' +
+        '(the bytes EF BB BF), which is read as part of its first word. Save the file without it, ' +
+        'as plain UTF-8 text, and open it again. Run again starts over. (exit status 1)',
+    },
+    // A mark before a failure of another kind is not its cause.
+    {
+      status: 1, report: 'Exception EOutOfMemory in module prumer.wasm at 00000482.\r\nOut of memory.\r\n',
+      how: {byteOrderMark: true},
+      words: 'The numbers did not fit in memory. Run again starts over. (exit status 1)',
+    },
   ];
-  for (const {status, report, words} of cases) assert.equal(PageRun.endingText(status, report), words);
+  for (const {status, report, how, words} of cases) assert.equal(PageRun.endingText(status, report, how), words);
 });
