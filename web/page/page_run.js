@@ -25,6 +25,21 @@ const PageRun = (() => {
   const ReportColour = new TextEncoder().encode('\x1B[91m');
   const NormalColour = new TextEncoder().encode('\x1B[39m');
   const never = () => new Promise(() => {});
+  // Where the terminal feed is in an escape sequence: after ESC, or within
+  // a control sequence, ESC [ up to its final byte.
+  const Escape = {None: 0, Started: 1, Sequence: 2};
+  const Space = 0x20;
+  const isWordByte = (byte) => byte > Space && byte !== 0x7F;
+  const isContinuationByte = (byte) => byte >= 0x80 && byte <= 0xBF;
+  const concatenated = (parts) => {
+    const whole = new Uint8Array(parts.reduce((sum, part) => sum + part.length, 0));
+    let at = 0;
+    for (const part of parts) {
+      whole.set(part, at);
+      at += part.length;
+    }
+    return whole;
+  };
   // Ctrl+Z, a console's end of input, as the line discipline hands it on.
   const EndMark = 0x1A;
   const ByteOrderMark = [0xEF, 0xBB, 0xBF];
@@ -32,23 +47,111 @@ const PageRun = (() => {
   // What the terminal is given, in order, with no more than FeedAhead
   // characters or bytes at a time waiting in it. `done` runs once the
   // terminal has taken that piece in; `discard` drops what it has not been
-  // given yet.
+  // given yet. Where `wholeWords()` says so, a word of the program's output
+  // (its bytes, not the strings the page writes) that would not fit in
+  // what is left of the terminal's row starts the next row instead, spaces
+  // filling the row: a number of a listing is never split across two rows.
+  // That is the view's own wrapping; what the program wrote is unchanged.
+  // The feed follows the cursor's column through all it is given, and keeps
+  // back a word that the last write may have cut, until the next write or
+  // `release`.
   class TerminalFeed {
     #terminal;
+    #wholeWords;
     #queue = [];
     #ahead = 0;
+    #column = 0;
+    #escape = Escape.None;
+    #held = new Uint8Array(0);
 
-    constructor(terminal) {
+    constructor(terminal, {wholeWords = () => false} = {}) {
       this.#terminal = terminal;
+      this.#wholeWords = wholeWords;
     }
 
     write(data, done) {
-      this.#queue.push({data, done});
-      this.#feed();
+      if (typeof data === 'string') {
+        this.release();
+        for (const character of data) this.#follow(character.charCodeAt(0));
+        this.#push(data, done);
+        return;
+      }
+      const bytes = this.#held.length === 0 ? data : concatenated([this.#held, data]);
+      this.#held = new Uint8Array(0);
+      this.#push(this.#fitted(bytes, false), done);
+    }
+
+    // Gives the terminal the word kept back from the last write.
+    release() {
+      if (this.#held.length === 0) return;
+      const held = this.#held;
+      this.#held = new Uint8Array(0);
+      this.#push(this.#fitted(held, true));
     }
 
     discard() {
       this.#queue = [];
+      this.#held = new Uint8Array(0);
+    }
+
+    #push(data, done) {
+      if (data.length === 0 && !done) return;
+      this.#queue.push({data, done});
+      this.#feed();
+    }
+
+    // The bytes with the spaces that start a word on a new row, all but a
+    // word at their end unless `final`.
+    #fitted(bytes, final) {
+      const columns = this.#terminal.cols;
+      const fitting = Number.isInteger(columns) && this.#wholeWords();
+      const parts = [];
+      let from = 0;
+      for (let i = 0; i < bytes.length;) {
+        if (this.#escape !== Escape.None || !isWordByte(bytes[i])) {
+          this.#follow(bytes[i++], columns);
+          continue;
+        }
+        let end = i;
+        let width = 0;
+        for (; end < bytes.length && isWordByte(bytes[end]); ++end) if (!isContinuationByte(bytes[end])) ++width;
+        if (end === bytes.length && !final) {
+          this.#held = bytes.slice(i);
+          bytes = bytes.subarray(0, i);
+          break;
+        }
+        if (fitting && this.#column > 0 && this.#column < columns && this.#column + width > columns && width <= columns) {
+          parts.push(bytes.subarray(from, i), new Uint8Array(columns - this.#column).fill(Space));
+          from = i;
+          this.#column = columns;
+        }
+        for (; i < end; ++i) this.#follow(bytes[i], columns);
+      }
+      if (parts.length === 0) return bytes;
+      parts.push(bytes.subarray(from));
+      return concatenated(parts);
+    }
+
+    // The cursor's column after the terminal is given this byte or
+    // character: escape sequences move nothing, CR goes to the row's start,
+    // Backspace back one, a UTF-8 continuation byte adds nothing, and a
+    // printable character past the last column goes on the next row.
+    #follow(code, columns = this.#terminal.cols) {
+      if (this.#escape === Escape.Started) {
+        this.#escape = code === 0x5B ? Escape.Sequence : Escape.None;
+        // ESC c, the terminal's reset, puts the cursor home.
+        if (code === 0x63) this.#column = 0;
+      } else if (this.#escape === Escape.Sequence) {
+        if (code >= 0x40 && code <= 0x7E) this.#escape = Escape.None;
+      } else if (code === 0x1B) {
+        this.#escape = Escape.Started;
+      } else if (code === 0x0D) {
+        this.#column = 0;
+      } else if (code === 0x08) {
+        this.#column = Math.max(0, Math.min(this.#column, columns) - 1);
+      } else if (code >= 0x20 && code !== 0x7F && !isContinuationByte(code) && !(code >= 0xDC00 && code <= 0xDFFF)) {
+        this.#column = this.#column >= columns ? 1 : this.#column + 1;
+      }
     }
 
     #feed() {
@@ -147,6 +250,7 @@ const PageRun = (() => {
     };
     const endTurn = () => {
       flushShown();
+      feed.release();
       const spoken = head.map(({english, text}) => ({english, text: text.replace(/\r\n/g, '\n')}));
       if (spoken.length > 0) {
         spoken[0].text = spoken[0].text.trimStart();

@@ -84,6 +84,31 @@ test('the terminal feed drops what it has not given the terminal yet, and nothin
   assert.deepEqual(terminal.taken.map((data) => (typeof data === 'string' ? data : data[0])), [0, 1, 2, 3, 'reset']);
 });
 
+test('on a narrow terminal a word of the output that would not fit in its row starts the next one', () => {
+  const cases = [
+    {writes: ['12, 345, 6789\r\n'], shown: '12, 345,  6789\r\n'},
+    {writes: ['12, 345, 6', '789\r\n'], shown: '12, 345,  6789\r\n'},
+    {writes: ['12, 345, 6789\r\n'], wholeWords: false, shown: '12, 345, 6789\r\n'},
+    // The page's own writes move the cursor, and are never changed.
+    {writes: [{page: 'Zadej: '}, '12345 6', {page: '\r\n'}], shown: 'Zadej:    12345 6\r\n'},
+    {writes: [{page: 'ab\x1Bc'}, '1234567, 89'], shown: 'ab\x1Bc1234567,  89'},
+    // A word wider than a row, or already at a row's start, stays as it is.
+    {writes: ['0123456789ABC 1\r', '0123456789'], shown: '0123456789ABC 1\r0123456789'},
+    // Colours take no room; characters of several bytes take one column.
+    {writes: ['\x1B[91m1234567, 89\x1B[39m'], shown: '\x1B[91m1234567,  89\x1B[39m'},
+    {writes: ['\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9, 12'], shown: '\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9,  12'},
+  ];
+  for (const {writes, wholeWords = true, shown} of cases) {
+    const terminal = {...slowTerminal(), cols: 10};
+    const feed = new PageRun.TerminalFeed(terminal, {wholeWords: () => wholeWords});
+    for (const written of writes) feed.write(written.page ?? bytes(written));
+    feed.release();
+    while (terminal.pending.length > 0) terminal.takeAll();
+    const taken = Buffer.concat(terminal.taken.map((data) => Buffer.from(data))).toString();
+    assert.equal(taken, shown, JSON.stringify(writes));
+  }
+});
+
 test('bytes across a block boundary become one full block and the rest on flush', () => {
   const blocks = [];
   const output = new PageRun.ByteBlocks((block) => blocks.push(block.slice()));
