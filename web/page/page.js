@@ -112,7 +112,9 @@
   window.addEventListener('resize', followScreen);
   followBox();
 
-  const feed = new PageRun.TerminalFeed(terminal);
+  // Narrower than a console, the terminal wraps where a console would not:
+  // there a listing's numbers are kept whole, each on one row.
+  const feed = new PageRun.TerminalFeed(terminal, {wholeWords: () => terminal.cols < ConsoleColumns});
   const runs = new PageRun.Runs();
   const announce = (pieces) => {
     const entry = document.createElement('p');
@@ -134,13 +136,24 @@
   // back what a turn says until the turn is over.
   const setBusy = (busy) => announcements.setAttribute('aria-busy', String(busy));
 
+  // The status is read out in the program's log, after the words of the
+  // turn it follows: two live regions may be read in either order.
   const showStatus = (text, failed) => {
     status.textContent = text;
     status.classList.toggle('failed', failed);
+    const entry = document.createElement('p');
+    entry.className = 'status';
+    entry.lang = 'en';
+    entry.textContent = text;
+    announcements.append(entry);
   };
 
-  // Keys reach the run that reads them from the terminal, none a finished one.
-  terminal.onData((data) => runs.activeConsole?.type(data));
+  // Keys reach the run that reads them from the terminal; a key typed into
+  // a finished one is answered.
+  terminal.onData((data) => {
+    if (runs.activeConsole) runs.activeConsole.type(data);
+    else if (runs.current?.ended) message.textContent = 'This run has ended, so the terminal takes no more keys. Run again starts over.';
+  });
 
   // A fresh instance of the module for a run, doing its input and output
   // through `host`.
@@ -170,6 +183,8 @@
     // line that the typed text wrapped from.
     feed.discard();
     feed.write('\x1Bc\x1B[?25h\x1B[?45h');
+    terminalBox.classList.remove('finished');
+    message.textContent = '';
     terminal.focus();
     announcements.replaceChildren();
     setBusy(true);
@@ -191,14 +206,13 @@
     // The status follows all that the program wrote, once the terminal has
     // taken it in; the cursor goes, as nothing reads any more.
     feed.write('\x1B[?25l', () => {
-      if (runs.current === thisRun) showStatus(outcome.text, outcome.exitStatus !== 0);
+      if (runs.current !== thisRun) return;
+      terminalBox.classList.add('finished');
+      showStatus(outcome.text, outcome.exitStatus !== 0);
     });
   };
 
-  buttons.runAgain.addEventListener('click', () => {
-    message.textContent = '';
-    run(null);
-  });
+  buttons.runAgain.addEventListener('click', () => run(null));
   buttons.endInput.addEventListener('click', () => runs.activeConsole?.endInput());
   buttons.openFile.addEventListener('click', () => inputFile.click());
   // The file is read whole before anything runs: one that cannot be read
@@ -215,7 +229,6 @@
       message.textContent = `Could not read ${file.name}: ${reason}. Nothing was run.`;
       return;
     }
-    message.textContent = '';
     run({name: file.name, bytes});
   });
   // What the program wrote to its standard output, as `prumer > file` holds

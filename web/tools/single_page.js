@@ -29,7 +29,15 @@ const inlined = (name, text, forbidden) => {
 const scriptText = (name) => inlined(name, read(name).replace(/\n\/\/# sourceMappingURL=\S*\s*$/, '\n'),
     [/<\/script/i, /<!--/, /<script/i, /\r/]);
 
+const hashes = [];
+const hashed = (text) => {
+  hashes.push(`'sha256-${crypto.createHash('sha256').update(text).digest('base64')}'`);
+  return text;
+};
+
 let page = read('index.html');
+// A script the page runs before it is drawn stays where it is.
+page = page.replace(/<script src="([^"]+)"><\/script>/g, (unused, name) => `<script>${hashed(scriptText(name))}</script>`);
 const scripts = [];
 page = page.replace(/<script defer src="([^"]+)"><\/script>\n/g, (unused, name) => {
   scripts.push(name);
@@ -38,10 +46,8 @@ page = page.replace(/<script defer src="([^"]+)"><\/script>\n/g, (unused, name) 
 page = page.replace(/<link rel="stylesheet" href="([^"]+)">/g,
     (unused, name) => `<style>\n${inlined(name, read(name), [/<\/style/i])}</style>`);
 
-const hashes = [];
 const bodies = scripts.map((name) => {
-  const text = scriptText(name);
-  hashes.push(`'sha256-${crypto.createHash('sha256').update(text).digest('base64')}'`);
+  const text = hashed(scriptText(name));
   const licence = Licences[name] ? `<!-- ${name}:\n${inlined(name, read(Licences[name]), [/--/])}-->\n` : '';
   return `${licence}<script>${text}</script>\n`;
 });
