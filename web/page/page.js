@@ -49,9 +49,25 @@
     // The report's red stays readable on the dark background (above 4.5:1).
     theme: {background: '#1d1f21', foreground: '#e6e6e6', cursor: '#e6e6e6', brightRed: '#ff7b7b'},
   });
+  // The terminal styles its rows with <style> elements of its own, which a
+  // site's policy may refuse (style-src without 'unsafe-inline'): the rules
+  // they hold are carried into a style sheet of the page's own, made through
+  // the style sheets' interface, which such a policy allows, and kept as
+  // the terminal changes them. The elements are taken out of the page, where
+  // each change would be refused again.
+  const terminalRules = new CSSStyleSheet();
+  document.adoptedStyleSheets = [...document.adoptedStyleSheets, terminalRules];
   const fit = new FitAddon.FitAddon();
   terminal.loadAddon(fit);
   terminal.open(element('terminal'));
+  const terminalStyleElements = [...element('terminal').querySelectorAll('style')];
+  const carryTerminalRules = () => terminalRules.replaceSync(
+      terminalStyleElements.map((style) => style.textContent).join('\n'));
+  carryTerminalRules();
+  for (const style of terminalStyleElements) {
+    new MutationObserver(carryTerminalRules).observe(style, {subtree: true, childList: true, characterData: true});
+    style.remove();
+  }
   performance.mark('prumer: terminal open');
   // Tab is no key of the dialogue's: it moves the focus, into the page's
   // controls and out of the terminal.
@@ -155,15 +171,53 @@
     else if (runs.current?.ended) message.textContent = 'This run has ended, so the terminal takes no more keys. Run again starts over.';
   });
 
+  // A site's policy may refuse to compile WebAssembly, as it refuses eval.
+  // The program then runs from its JavaScript build, which the folder holds
+  // beside the module and the page loads only then. The build is given the
+  // module's bytes all the same: its failure report finds its places in
+  // them, and names them as the module's, as the module itself does.
+  const EmptyModule = new Uint8Array([0x00, 0x61, 0x73, 0x6D, 0x01, 0x00, 0x00, 0x00]);
+  const JavaScriptBuild = 'prumer-javascript.js';
+  let compiles = null;
+  const webAssemblyCompiles = () => {
+    try {
+      compiles ??= new WebAssembly.Module(EmptyModule) instanceof WebAssembly.Module;
+    } catch {
+      compiles = false;
+    }
+    return compiles;
+  };
+  let javaScriptBuild = null;
+  const loadJavaScriptBuild = () => {
+    javaScriptBuild ??= new Promise((resolve, reject) => {
+      const script = document.createElement('script');
+      script.src = JavaScriptBuild;
+      script.onload = () => resolve(createPrumerJavaScriptModule);
+      script.onerror = () => {
+        javaScriptBuild = null;
+        reject(new PageRun.StartRefused('this site\'s Content-Security-Policy refuses to compile WebAssembly, and ' +
+          `${JavaScriptBuild}, the program as JavaScript, is not beside the page. A site must allow ` +
+          "'wasm-unsafe-eval' in script-src for this page; the page also runs downloaded and opened from disk"));
+      };
+      document.head.append(script);
+    });
+    return javaScriptBuild;
+  };
+
   // A fresh instance of the module for a run, doing its input and output
   // through `host`.
-  const instantiate = (host) => {
+  const instantiate = async (host) => {
     const wasmBinary = loadModule();
     performance.mark('prumer: module read');
-    return createPrumer({prumerHost: host, wasmBinary}).then((prumer) => {
-      performance.mark('prumer: module instantiated');
-      return prumer;
-    });
+    let prumer;
+    if (webAssemblyCompiles()) {
+      prumer = await createPrumer({prumerHost: host, wasmBinary});
+    } else {
+      const made = (await loadJavaScriptBuild())({prumerHost: host, wasmBinary, prumerModuleFile: 'prumer.wasm'});
+      prumer = await (made instanceof Promise ? made : made.ready);
+    }
+    performance.mark('prumer: module instantiated');
+    return prumer;
   };
 
   // Runs the program afresh, on the terminal or on a file (its name and

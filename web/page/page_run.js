@@ -492,7 +492,8 @@ const PageRun = (() => {
           byteOrderMark: this.lines === null && ByteOrderMark.every((byte, i) => this.#bytes[i] === byte),
         })};
       } catch (error) {
-        outcome = {text: `prumer could not start: ${error?.message ?? error}. Reloading the page tries again.`};
+        const retry = error instanceof StartRefused ? '' : ' Reloading the page tries again.';
+        outcome = {text: `prumer could not start: ${error?.message ?? error}.${retry}`};
       }
       if (this.#ended) return null;
       this.#screen.endTurn();
@@ -500,6 +501,10 @@ const PageRun = (() => {
       return outcome;
     }
   }
+
+  // A start that reloading the page cannot mend, such as one that a site's
+  // policy refuses.
+  class StartRefused extends Error {}
 
   // The page's runs, one at a time: starting one ends the one before.
   class Runs {
@@ -522,7 +527,7 @@ const PageRun = (() => {
     }
   }
 
-  return {TerminalFeed, ByteBlocks, Pacer, Run, Runs, endingText, BlockSize, FeedAhead, AnnouncedCharacters};
+  return {TerminalFeed, ByteBlocks, Pacer, Run, Runs, StartRefused, endingText, BlockSize, FeedAhead, AnnouncedCharacters};
 })();
 
 if (typeof module === 'object') module.exports = PageRun;
