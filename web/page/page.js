@@ -299,4 +299,7 @@
   });
 
   run(null);
+  // What lies under the terminal is shown once the terminal has its size:
+  // shown before, it would move as the terminal opens.
+  document.documentElement.classList.add('terminal-open');
 })();
