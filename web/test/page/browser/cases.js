@@ -604,7 +604,7 @@ const cases = [
             () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)))));
       };
 
-      for (const [width, height] of [[740, 360], [360, 400], [740, 200]]) {
+      for (const [width, height] of [[740, 360], [360, 400], [740, 200], [740, 150]]) {
         const steps = await open(server.url, {emulate: phone(width, height)});
         await steps.promptShown();
         await expectInView(steps, `${width}×${height}, loaded`);
@@ -616,6 +616,22 @@ const cases = [
       const {page} = steps;
       await steps.promptShown();
       await expectInView(steps, '360×740, loaded');
+      // A touch screen's help names the button, and comes after the
+      // terminal and its status.
+      const help = await page.evaluate(() => {
+        const top = (selector) => document.querySelector(selector).getBoundingClientRect().top;
+        return {
+          shown: [...document.querySelectorAll('.keyboard-help, .touch-help')].filter(
+              (part) => part.getClientRects().length > 0).map((part) => part.textContent.replace(/\s+/g, ' ').trim()),
+          order: [top('#terminal'), top('#status'), top('.help')],
+        };
+      });
+      if (help.shown.length !== 1 || !/End input/.test(help.shown[0]) || /Ctrl|Tab/.test(help.shown[0])) {
+        throw new Error(`a touch screen's help says: ${help.shown.join(' | ')}`);
+      }
+      if (!(help.order[0] < help.order[1] && help.order[1] < help.order[2])) {
+        throw new Error(`upright, the terminal, the status and the help are at ${help.order.join(', ')} px`);
+      }
       await page.raw.tap('#terminal');
       const session = await page.raw.createCDPSession();
       const compose = async (word) => {
