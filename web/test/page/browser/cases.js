@@ -47,6 +47,10 @@ const runWorkedExample = async (steps) => {
   await steps.expectScreen(workedExample);
 };
 
+// The sizes the page is looked at under a strict site's policy: a desktop's
+// window, and a phone's screen upright and on its side.
+const StrictViews = [[960, 720, 'desktop'], [360, 740, 'upright'], [740, 360, 'sideways']];
+
 const folderUrl = (file) => new URL(`file://${path.resolve(file)}`).href;
 
 const cases = [
@@ -476,11 +480,15 @@ const cases = [
             document.querySelector('#terminal .xterm-rows > div')).color);
         const textContrast = contrast(rgb(text), rgb(TerminalBackground));
         if (textContrast < ContrastNeeded) throw new Error(`the terminal's text has a contrast of ${textContrast.toFixed(2)}:1`);
-        await steps.page.screenshot(path.join(outputFolder, `page-strict-policy-${engine}.png`));
         // The page's own icon, a data: address, and the terminal's <style>
         // elements are refused, and the module's compilation where the
         // engine holds the policy to it: the page does without them.
         await expectRefusedOnly(steps, /^(img-src data|style-src(-elem)? inline|script-src(-elem)? wasm-eval)$/);
+        for (const [width, height, view] of StrictViews) {
+          const sized = await open(server.url, {width, height});
+          await sized.promptShown();
+          await sized.page.screenshot(path.join(outputFolder, `page-strict-policy-${view}-${engine}.png`));
+        }
       } finally {
         server.close();
       }
@@ -498,7 +506,11 @@ const cases = [
           if (!needed.test(words)) throw new Error(`the single file under the policy says "${words}", not ${needed}`);
         }
         if (/Loading|[Rr]eload/.test(words)) throw new Error(`the single file under the policy says "${words}"`);
-        await steps.page.screenshot(path.join(outputFolder, `single-strict-policy-${engine}.png`));
+        for (const [width, height, view] of StrictViews) {
+          const sized = await open(`${singleServer.url}${name}`, {width, height});
+          await sized.waitFor('the words', () => document.getElementById('status').innerText.trim());
+          await sized.page.screenshot(path.join(outputFolder, `single-strict-policy-${view}-${engine}.png`));
+        }
       } finally {
         singleServer.close();
       }
