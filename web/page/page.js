@@ -181,7 +181,8 @@
   let compiles = null;
   const webAssemblyCompiles = () => {
     try {
-      compiles ??= new WebAssembly.Module(EmptyModule) instanceof WebAssembly.Module;
+      // WebKit compiles a module under such a policy, and refuses its instance.
+      compiles ??= new WebAssembly.Instance(new WebAssembly.Module(EmptyModule)) instanceof WebAssembly.Instance;
     } catch {
       compiles = false;
     }
