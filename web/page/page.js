@@ -167,8 +167,11 @@
   // Keys reach the run that reads them from the terminal; a key typed into
   // a finished one is answered.
   terminal.onData((data) => {
-    if (runs.activeConsole) runs.activeConsole.type(data);
-    else if (runs.current?.ended) message.textContent = 'This run has ended, so the terminal takes no more keys. Run again starts over.';
+    if (runs.activeConsole) {
+      runs.activeConsole.type(data);
+    } else if (runs.current?.ended) {
+      message.textContent = 'This run has ended, so the terminal takes no more keys. Run again starts over.';
+    }
   });
 
   // A site's policy may refuse to compile WebAssembly, as it refuses eval.
