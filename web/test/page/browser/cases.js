@@ -551,9 +551,10 @@ const cases = [
         if (width < height && !(layout.order[0] < layout.order[1] && layout.order[1] < layout.order[2])) {
           throw new Error(`${view}: the terminal, the status and the help are at ${layout.order.join(', ')} px`);
         }
+        // WebKit's driver takes no screenshot after a download.
+        await steps.page.screenshot(path.join(outputFolder, `page-narrow-${view}-${engine}.png`));
         const saved = await steps.page.download('#save-output', 'prumer-output.txt', command.stdout.length);
         if (!saved.equals(command.stdout)) throw new Error(`${view}: the saved output is not the command's`);
-        await steps.page.screenshot(path.join(outputFolder, `page-narrow-${view}-${engine}.png`));
         await steps.expectNoErrors();
       }
     },
