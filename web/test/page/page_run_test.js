@@ -275,6 +275,20 @@ test('a run\'s ending words know the end mark it read and the byte-order mark it
   }
 });
 
+test('a run that cannot start says why, and offers a reload only where one can help', async () => {
+  const cases = [
+    {error: new Error('out of memory'), text: 'prumer could not start: out of memory. Reloading the page tries again.'},
+    {
+      error: new PageRun.StartRefused('this site\'s Content-Security-Policy refuses it'),
+      text: 'prumer could not start: this site\'s Content-Security-Policy refuses it.',
+    },
+  ];
+  for (const {error, text: expected} of cases) {
+    const outcome = await runOn().run.execute(() => Promise.reject(error));
+    assert.equal(outcome.text, expected);
+  }
+});
+
 test('a later run ends the one before it, whose end then changes nothing', async () => {
   const runs = new PageRun.Runs();
   const terminal = slowTerminal();
