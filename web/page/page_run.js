@@ -120,7 +120,11 @@ const PageRun = (() => {
           bytes = bytes.subarray(0, i);
           break;
         }
-        if (fitting && this.#column > 0 && this.#column < columns && this.#column + width > columns && width <= columns) {
+        // A word that would fill its row, the space after it starting the
+        // next, goes on the next row too.
+        const spaced = width + (bytes[end] === Space ? 1 : 0);
+        if (fitting && this.#column > 0 && this.#column < columns && this.#column + spaced > columns &&
+            spaced <= columns) {
           parts.push(bytes.subarray(from, i), new Uint8Array(columns - this.#column).fill(Space));
           from = i;
           this.#column = columns;

@@ -92,6 +92,8 @@ test('on a narrow terminal a word of the output that would not fit in its row st
     // The page's own writes move the cursor, and are never changed.
     {writes: [{page: 'Zadej: '}, '12345 6', {page: '\r\n'}], shown: 'Zadej:    12345 6\r\n'},
     {writes: [{page: 'ab\x1Bc'}, '1234567, 89'], shown: 'ab\x1Bc1234567,  89'},
+    // Nor does a row end with a word whose space would start the next.
+    {writes: ['1234, 6789 1'], shown: '1234,     6789 1'},
     // A word wider than a row, or already at a row's start, stays as it is.
     {writes: ['0123456789ABC 1\r', '0123456789'], shown: '0123456789ABC 1\r0123456789'},
     // Colours take no room; characters of several bytes take one column.
