@@ -67,8 +67,7 @@ try {
       `best practices ${score('best-practices')}, SEO ${score('seo')}; first contentful paint ` +
       `${metric('first-contentful-paint')}, largest contentful paint ${metric('largest-contentful-paint')}, ` +
       `total blocking time ${metric('total-blocking-time')}, cumulative layout shift ${shift.toFixed(3)}, ` +
-      `speed index ${metric('speed-index')}; the largest paint ` +
-      `${lhr.audits['largest-contentful-paint-element'].details?.items?.[0]?.items?.[0]?.node?.selector ?? 'unknown'}`);
+      `speed index ${metric('speed-index')}`);
     for (const category of ['accessibility', 'best-practices']) {
       if (score(category) < 100) {
         const failed = Object.values(lhr.audits).filter((audit) => audit.score !== null && audit.score < 1 &&
