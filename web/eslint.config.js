@@ -23,7 +23,8 @@ module.exports = [
   },
   {
     files: ['web/page/page.js'],
-    languageOptions: {globals: {LineDiscipline: 'readonly', PageRun: 'readonly', prumerModuleBase64: 'readonly'}},
+    languageOptions: {globals: {LineDiscipline: 'readonly', PageRun: 'readonly', prumerModuleBase64: 'readonly',
+      createPrumerJavaScriptModule: 'readonly'}},
   },
   // Its functions passed to the page run there.
   {files: ['web/test/page/browser_test.js'], languageOptions: {globals: {...globals.browser}}},

@@ -8,6 +8,7 @@ set(prumer_module_scripts
   prumer          extern-pre-js  shebang.js
   prumer          extern-pre-js  host_contract.js
   prumer          pre-js         run_program.js
+  prumer_javascript pre-js       run_program.js
   prumer          extern-post-js create_prumer.js
   prumer          extern-post-js node_host.js)
 

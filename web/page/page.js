@@ -49,9 +49,25 @@
     // The report's red stays readable on the dark background (above 4.5:1).
     theme: {background: '#1d1f21', foreground: '#e6e6e6', cursor: '#e6e6e6', brightRed: '#ff7b7b'},
   });
+  // The terminal styles its rows with <style> elements of its own, which a
+  // site's policy may refuse (style-src without 'unsafe-inline'): the rules
+  // they hold are carried into a style sheet of the page's own, made through
+  // the style sheets' interface, which such a policy allows, and kept as
+  // the terminal changes them. The elements are taken out of the page, where
+  // each change would be refused again.
+  const terminalRules = new CSSStyleSheet();
+  document.adoptedStyleSheets = [...document.adoptedStyleSheets, terminalRules];
   const fit = new FitAddon.FitAddon();
   terminal.loadAddon(fit);
   terminal.open(element('terminal'));
+  const terminalStyleElements = [...element('terminal').querySelectorAll('style')];
+  const carryTerminalRules = () => terminalRules.replaceSync(
+      terminalStyleElements.map((style) => style.textContent).join('\n'));
+  carryTerminalRules();
+  for (const style of terminalStyleElements) {
+    new MutationObserver(carryTerminalRules).observe(style, {subtree: true, childList: true, characterData: true});
+    style.remove();
+  }
   performance.mark('prumer: terminal open');
   // Tab is no key of the dialogue's: it moves the focus, into the page's
   // controls and out of the terminal.
@@ -112,7 +128,9 @@
   window.addEventListener('resize', followScreen);
   followBox();
 
-  const feed = new PageRun.TerminalFeed(terminal);
+  // Narrower than a console, the terminal wraps where a console would not:
+  // there a listing's numbers are kept whole, each on one row.
+  const feed = new PageRun.TerminalFeed(terminal, {wholeWords: () => terminal.cols < ConsoleColumns});
   const runs = new PageRun.Runs();
   const announce = (pieces) => {
     const entry = document.createElement('p');
@@ -134,23 +152,76 @@
   // back what a turn says until the turn is over.
   const setBusy = (busy) => announcements.setAttribute('aria-busy', String(busy));
 
+  // The status is read out in the program's log, after the words of the
+  // turn it follows: two live regions may be read in either order.
   const showStatus = (text, failed) => {
     status.textContent = text;
     status.classList.toggle('failed', failed);
+    const entry = document.createElement('p');
+    entry.className = 'status';
+    entry.lang = 'en';
+    entry.textContent = text;
+    announcements.append(entry);
   };
 
-  // Keys reach the run that reads them from the terminal, none a finished one.
-  terminal.onData((data) => runs.activeConsole?.type(data));
+  // Keys reach the run that reads them from the terminal; a key typed into
+  // a finished one is answered.
+  terminal.onData((data) => {
+    if (runs.activeConsole) {
+      runs.activeConsole.type(data);
+    } else if (runs.current?.ended) {
+      message.textContent = 'This run has ended, so the terminal takes no more keys. Run again starts over.';
+    }
+  });
+
+  // A site's policy may refuse to compile WebAssembly, as it refuses eval.
+  // The program then runs from its JavaScript build, which the folder holds
+  // beside the module and the page loads only then. The build is given the
+  // module's bytes all the same: its failure report finds its places in
+  // them, and names them as the module's, as the module itself does.
+  const EmptyModule = new Uint8Array([0x00, 0x61, 0x73, 0x6D, 0x01, 0x00, 0x00, 0x00]);
+  const JavaScriptBuild = 'prumer-javascript.js';
+  let compiles = null;
+  const webAssemblyCompiles = () => {
+    try {
+      // WebKit compiles a module under such a policy, and refuses its instance.
+      compiles ??= new WebAssembly.Instance(new WebAssembly.Module(EmptyModule)) instanceof WebAssembly.Instance;
+    } catch {
+      compiles = false;
+    }
+    return compiles;
+  };
+  let javaScriptBuild = null;
+  const loadJavaScriptBuild = () => {
+    javaScriptBuild ??= new Promise((resolve, reject) => {
+      const script = document.createElement('script');
+      script.src = JavaScriptBuild;
+      script.onload = () => resolve(createPrumerJavaScriptModule);
+      script.onerror = () => {
+        javaScriptBuild = null;
+        reject(new PageRun.StartRefused('this site\'s Content-Security-Policy refuses to compile WebAssembly, and ' +
+          `${JavaScriptBuild}, the program as JavaScript, is not beside the page. A site must allow ` +
+          "'wasm-unsafe-eval' in script-src for this page; the page also runs downloaded and opened from disk"));
+      };
+      document.head.append(script);
+    });
+    return javaScriptBuild;
+  };
 
   // A fresh instance of the module for a run, doing its input and output
   // through `host`.
-  const instantiate = (host) => {
+  const instantiate = async (host) => {
     const wasmBinary = loadModule();
     performance.mark('prumer: module read');
-    return createPrumer({prumerHost: host, wasmBinary}).then((prumer) => {
-      performance.mark('prumer: module instantiated');
-      return prumer;
-    });
+    let prumer;
+    if (webAssemblyCompiles()) {
+      prumer = await createPrumer({prumerHost: host, wasmBinary});
+    } else {
+      const made = (await loadJavaScriptBuild())({prumerHost: host, wasmBinary, prumerModuleFile: 'prumer.wasm'});
+      prumer = await (made instanceof Promise ? made : made.ready);
+    }
+    performance.mark('prumer: module instantiated');
+    return prumer;
   };
 
   // Runs the program afresh, on the terminal or on a file (its name and
@@ -170,6 +241,8 @@
     // line that the typed text wrapped from.
     feed.discard();
     feed.write('\x1Bc\x1B[?25h\x1B[?45h');
+    terminalBox.classList.remove('finished');
+    message.textContent = '';
     terminal.focus();
     announcements.replaceChildren();
     setBusy(true);
@@ -191,14 +264,13 @@
     // The status follows all that the program wrote, once the terminal has
     // taken it in; the cursor goes, as nothing reads any more.
     feed.write('\x1B[?25l', () => {
-      if (runs.current === thisRun) showStatus(outcome.text, outcome.exitStatus !== 0);
+      if (runs.current !== thisRun) return;
+      terminalBox.classList.add('finished');
+      showStatus(outcome.text, outcome.exitStatus !== 0);
     });
   };
 
-  buttons.runAgain.addEventListener('click', () => {
-    message.textContent = '';
-    run(null);
-  });
+  buttons.runAgain.addEventListener('click', () => run(null));
   buttons.endInput.addEventListener('click', () => runs.activeConsole?.endInput());
   buttons.openFile.addEventListener('click', () => inputFile.click());
   // The file is read whole before anything runs: one that cannot be read
@@ -215,7 +287,6 @@
       message.textContent = `Could not read ${file.name}: ${reason}. Nothing was run.`;
       return;
     }
-    message.textContent = '';
     run({name: file.name, bytes});
   });
   // What the program wrote to its standard output, as `prumer > file` holds
@@ -232,4 +303,7 @@
   });
 
   run(null);
+  // What lies under the terminal is shown once the terminal has its size:
+  // shown before, it would move as the terminal opens.
+  document.documentElement.classList.add('terminal-open');
 })();

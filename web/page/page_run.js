@@ -21,30 +21,141 @@ const PageRun = (() => {
   // How much of one turn's output is read out: a listing of many thousands
   // of numbers is no use to hear, and is there on the screen.
   const AnnouncedCharacters = 4000;
+  const TailCharacters = 200;
   const ReportColour = new TextEncoder().encode('\x1B[91m');
   const NormalColour = new TextEncoder().encode('\x1B[39m');
   const never = () => new Promise(() => {});
+  // Where the terminal feed is in an escape sequence: after ESC, or within
+  // a control sequence, ESC [ up to its final byte.
+  const Escape = {None: 0, Started: 1, Sequence: 2};
+  const Space = 0x20;
+  const isWordByte = (byte) => byte > Space && byte !== 0x7F;
+  const isContinuationByte = (byte) => byte >= 0x80 && byte <= 0xBF;
+  const concatenated = (parts) => {
+    const whole = new Uint8Array(parts.reduce((sum, part) => sum + part.length, 0));
+    let at = 0;
+    for (const part of parts) {
+      whole.set(part, at);
+      at += part.length;
+    }
+    return whole;
+  };
+  // Ctrl+Z, a console's end of input, as the line discipline hands it on.
+  const EndMark = 0x1A;
+  const ByteOrderMark = [0xEF, 0xBB, 0xBF];
 
   // What the terminal is given, in order, with no more than FeedAhead
   // characters or bytes at a time waiting in it. `done` runs once the
   // terminal has taken that piece in; `discard` drops what it has not been
-  // given yet.
+  // given yet. Where `wholeWords()` says so, a word of the program's output
+  // (its bytes, not the strings the page writes) that would not fit in
+  // what is left of the terminal's row starts the next row instead, spaces
+  // filling the row: a number of a listing is never split across two rows.
+  // That is the view's own wrapping; what the program wrote is unchanged.
+  // The feed follows the cursor's column through all it is given, and keeps
+  // back a word that the last write may have cut, until the next write or
+  // `release`.
   class TerminalFeed {
     #terminal;
+    #wholeWords;
     #queue = [];
     #ahead = 0;
+    #column = 0;
+    #escape = Escape.None;
+    #held = new Uint8Array(0);
 
-    constructor(terminal) {
+    constructor(terminal, {wholeWords = () => false} = {}) {
       this.#terminal = terminal;
+      this.#wholeWords = wholeWords;
     }
 
     write(data, done) {
-      this.#queue.push({data, done});
-      this.#feed();
+      if (typeof data === 'string') {
+        this.release();
+        for (const character of data) this.#follow(character.charCodeAt(0));
+        this.#push(data, done);
+        return;
+      }
+      const bytes = this.#held.length === 0 ? data : concatenated([this.#held, data]);
+      this.#held = new Uint8Array(0);
+      this.#push(this.#fitted(bytes, false), done);
+    }
+
+    // Gives the terminal the word kept back from the last write.
+    release() {
+      if (this.#held.length === 0) return;
+      const held = this.#held;
+      this.#held = new Uint8Array(0);
+      this.#push(this.#fitted(held, true));
     }
 
     discard() {
       this.#queue = [];
+      this.#held = new Uint8Array(0);
+    }
+
+    #push(data, done) {
+      if (data.length === 0 && !done) return;
+      this.#queue.push({data, done});
+      this.#feed();
+    }
+
+    // The bytes with the spaces that start a word on a new row, all but a
+    // word at their end unless `final`.
+    #fitted(bytes, final) {
+      const columns = this.#terminal.cols;
+      const fitting = Number.isInteger(columns) && this.#wholeWords();
+      const parts = [];
+      let from = 0;
+      for (let i = 0; i < bytes.length;) {
+        if (this.#escape !== Escape.None || !isWordByte(bytes[i])) {
+          this.#follow(bytes[i++], columns);
+          continue;
+        }
+        let end = i;
+        let width = 0;
+        for (; end < bytes.length && isWordByte(bytes[end]); ++end) if (!isContinuationByte(bytes[end])) ++width;
+        if (end === bytes.length && !final) {
+          this.#held = bytes.slice(i);
+          bytes = bytes.subarray(0, i);
+          break;
+        }
+        // A word that would fill its row, the space after it starting the
+        // next, goes on the next row too.
+        const spaced = width + (bytes[end] === Space ? 1 : 0);
+        if (fitting && this.#column > 0 && this.#column < columns && this.#column + spaced > columns &&
+            spaced <= columns) {
+          parts.push(bytes.subarray(from, i), new Uint8Array(columns - this.#column).fill(Space));
+          from = i;
+          this.#column = columns;
+        }
+        for (; i < end; ++i) this.#follow(bytes[i], columns);
+      }
+      if (parts.length === 0) return bytes;
+      parts.push(bytes.subarray(from));
+      return concatenated(parts);
+    }
+
+    // The cursor's column after the terminal is given this byte or
+    // character: escape sequences move nothing, CR goes to the row's start,
+    // Backspace back one, a UTF-8 continuation byte adds nothing, and a
+    // printable character past the last column goes on the next row.
+    #follow(code, columns = this.#terminal.cols) {
+      if (this.#escape === Escape.Started) {
+        this.#escape = code === 0x5B ? Escape.Sequence : Escape.None;
+        // ESC c, the terminal's reset, puts the cursor home.
+        if (code === 0x63) this.#column = 0;
+      } else if (this.#escape === Escape.Sequence) {
+        if (code >= 0x40 && code <= 0x7E) this.#escape = Escape.None;
+      } else if (code === 0x1B) {
+        this.#escape = Escape.Started;
+      } else if (code === 0x0D) {
+        this.#column = 0;
+      } else if (code === 0x08) {
+        this.#column = Math.max(0, Math.min(this.#column, columns) - 1);
+      } else if (code >= 0x20 && code !== 0x7F && !isContinuationByte(code) && !(code >= 0xDC00 && code <= 0xDFFF)) {
+        this.#column = this.#column >= columns ? 1 : this.#column + 1;
+      }
     }
 
     #feed() {
@@ -90,55 +201,97 @@ const PageRun = (() => {
     }
   }
 
-  // What one turn of the program writes (all it writes until it waits or
-  // ends), handed on as the turn ends, or a block at a time: to the terminal,
-  // the report (what is written to `reportStream`) in red, and to `announce`
-  // as one text, its first AnnouncedCharacters at most. The text goes in
-  // pieces, each marked `english` or not: the dialogue speaks Czech, the
-  // failure report and the page's own words English.
+  // What one turn of the program writes (all it writes until it waits for a
+  // line or ends, pacing pauses and all) goes to the terminal a block at a
+  // time, the report (what is written to `reportStream`) in red, and to
+  // `announce` once, as the turn ends: its first AnnouncedCharacters at
+  // most and, where that cut it, its last line too, which after a listing
+  // is the mean. The text goes in pieces, each marked `english` or not: the
+  // dialogue speaks Czech, the failure report and the page's own words
+  // English.
   const screenWriter = (feed, announce, reportStream) => {
     const decoders = new Map();
     const shown = new ByteBlocks((block) => feed.write(block));
-    let pieces = [];
-    let spokenLength = 0;
-    let turnEnds = false;
-    const endTurn = () => {
-      turnEnds = false;
+    let flushQueued = false;
+    const flushShown = () => {
+      flushQueued = false;
       shown.flush();
-      const spoken = [];
-      let left = AnnouncedCharacters;
-      for (const {english, text} of pieces) {
-        spoken.push({english, text: text.slice(0, left).replace(/\r\n/g, '\n')});
-        left -= Math.min(left, text.length);
+    };
+    let head = [];
+    let headLength = 0;
+    let tail = [];
+    let tailLength = 0;
+    const addTo = (pieces, english, text) => {
+      if (pieces.at(-1)?.english === english) pieces.at(-1).text += text;
+      else pieces.push({english, text});
+    };
+    // The text past the cut is kept back to its last TailCharacters, enough
+    // for a line of the mean or of the report.
+    const keepTail = (english, text) => {
+      addTo(tail, english, text);
+      tailLength += text.length;
+      while (tailLength - tail[0].text.length >= TailCharacters) tailLength -= tail.shift().text.length;
+      if (tailLength > 2 * TailCharacters) {
+        tail[0].text = tail[0].text.slice(tailLength - TailCharacters);
+        tailLength = TailCharacters;
       }
+    };
+    // The tail's last line, if the tail holds the whole of it.
+    const lastLine = () => {
+      const text = tail.map((piece) => piece.text).join('').replace(/\s+$/, '');
+      const start = text.search(/\n[^\n]*$/);
+      if (start < 0) return [];
+      const line = [];
+      let offset = 0;
+      for (const {english, text: pieceText} of tail) {
+        const from = Math.max(0, start + 1 - offset);
+        const to = Math.max(0, text.length - offset);
+        offset += pieceText.length;
+        const part = pieceText.slice(from, to).replace(/\r/g, '');
+        if (part !== '') line.push({english, text: part});
+      }
+      return line;
+    };
+    const endTurn = () => {
+      flushShown();
+      feed.release();
+      const spoken = head.map(({english, text}) => ({english, text: text.replace(/\r\n/g, '\n')}));
       if (spoken.length > 0) {
         spoken[0].text = spoken[0].text.trimStart();
         spoken[spoken.length - 1].text = spoken[spoken.length - 1].text.trimEnd();
       }
       const said = spoken.filter(({text}) => text !== '');
       if (said.length > 0) {
-        if (spokenLength > AnnouncedCharacters) said.push({english: true, text: ' and more, on the screen'});
+        if (tailLength > 0) {
+          said.push({english: true, text: ' and more, on the screen'});
+          const line = lastLine();
+          if (line.length > 0) said.push({english: line[0].english, text: '\n'}, ...line);
+        }
         announce(said);
       }
-      pieces = [];
-      spokenLength = 0;
+      head = [];
+      headLength = 0;
+      tail = [];
+      tailLength = 0;
     };
     return {
       write(stream, bytes) {
-        if (!turnEnds) {
-          turnEnds = true;
-          queueMicrotask(endTurn);
+        if (!flushQueued) {
+          flushQueued = true;
+          queueMicrotask(flushShown);
         }
         if (stream === reportStream) shown.append(ReportColour);
         shown.append(bytes);
         if (stream === reportStream) shown.append(NormalColour);
-        if (spokenLength > AnnouncedCharacters) return;
         if (!decoders.has(stream)) decoders.set(stream, new TextDecoder());
         const text = decoders.get(stream).decode(bytes, {stream: true});
         const english = stream === reportStream;
-        if (pieces.at(-1)?.english === english) pieces.at(-1).text += text;
-        else pieces.push({english, text});
-        spokenLength += text.length;
+        const left = AnnouncedCharacters - headLength;
+        if (left > 0) {
+          addTo(head, english, text.slice(0, left));
+          headLength += Math.min(left, text.length);
+        }
+        if (text.length > left) keepTail(english, text.slice(Math.max(0, left)));
       },
       endTurn,
     };
@@ -198,12 +351,26 @@ const PageRun = (() => {
     };
   };
 
-  // How a run ended, in plain words, and what to do next.
-  const endingText = (exitStatus, report) => {
+  // How a run ended, in plain words, and what to do next: whether the input
+  // was `endedEarly` by the end mark, which the program read, and whether the
+  // file run on begins with a `byteOrderMark`, which the program reads as
+  // part of the first word, as a console does.
+  const endingText = (exitStatus, report, {endedEarly = false, byteOrderMark = false} = {}) => {
     let what = 'The run failed: its report is shown in red.';
-    if (exitStatus === 0) what = 'Done: the list and its mean are above.';
-    else if (report.includes('Invalid numeric input')) what = 'The input was not a whole number in range.';
-    else if (report.includes('Out of memory')) what = 'The numbers did not fit in memory.';
+    if (exitStatus === 0 && endedEarly) {
+      what = 'Done: the input was ended early, so every number not given counted as 0. ' +
+        'The list and its mean are above.';
+    } else if (exitStatus === 0) {
+      what = 'Done: the list and its mean are above.';
+    } else if (report.includes('Invalid numeric input') && byteOrderMark) {
+      what = 'The input was not a whole number in range: the file begins with a byte-order mark ' +
+        '(the bytes EF BB BF), which is read as part of its first word. Save the file without it, ' +
+        'as plain UTF-8 text, and open it again.';
+    } else if (report.includes('Invalid numeric input')) {
+      what = 'The input was not a whole number in range.';
+    } else if (report.includes('Out of memory')) {
+      what = 'The numbers did not fit in memory.';
+    }
     return `${what} Run again starts over. (exit status ${exitStatus})`;
   };
 
@@ -233,6 +400,8 @@ const PageRun = (() => {
     #pacer;
     #read;
     #contract;
+    #endMarkRead = false;
+    #bytes;
 
     constructor({lines = null, bytes = null, feed, announce, waiting = () => {}, outputStarted = () => {}, contract,
       pacer = new Pacer()}) {
@@ -240,17 +409,24 @@ const PageRun = (() => {
       this.#outputStarted = outputStarted;
       this.#contract = contract;
       this.#pacer = pacer;
+      this.#bytes = bytes;
       this.#screen = screenWriter(feed, announce, contract.Descriptor.StandardError);
       this.#output = new ByteBlocks((block) => this.#outputBlocks.push(block));
       if (lines) {
+        const noteEndMark = (bytes) => {
+          this.#endMarkRead ||= bytes.includes(EndMark);
+          return bytes;
+        };
+        // A wait for a line ends the program's turn.
         this.#read = (size) => {
           const answer = lines.read(size);
-          if (!(answer instanceof Promise)) return answer;
+          if (!(answer instanceof Promise)) return noteEndMark(answer);
+          this.#screen.endTurn();
           waiting(true);
           return answer.then((bytes) => {
             waiting(false);
             pacer.restart();
-            return bytes;
+            return noteEndMark(bytes);
           });
         };
       } else {
@@ -315,9 +491,13 @@ const PageRun = (() => {
       try {
         const prumer = await instantiate(this.host);
         const exitStatus = await prumer.runProgram([]);
-        outcome = {exitStatus, text: endingText(exitStatus, this.#report.text)};
+        outcome = {exitStatus, text: endingText(exitStatus, this.#report.text, {
+          endedEarly: this.#endMarkRead,
+          byteOrderMark: this.lines === null && ByteOrderMark.every((byte, i) => this.#bytes[i] === byte),
+        })};
       } catch (error) {
-        outcome = {text: `prumer could not start: ${error?.message ?? error}. Reloading the page tries again.`};
+        const retry = error instanceof StartRefused ? '' : ' Reloading the page tries again.';
+        outcome = {text: `prumer could not start: ${error?.message ?? error}.${retry}`};
       }
       if (this.#ended) return null;
       this.#screen.endTurn();
@@ -325,6 +505,10 @@ const PageRun = (() => {
       return outcome;
     }
   }
+
+  // A start that reloading the page cannot mend, such as one that a site's
+  // policy refuses.
+  class StartRefused extends Error {}
 
   // The page's runs, one at a time: starting one ends the one before.
   class Runs {
@@ -347,7 +531,7 @@ const PageRun = (() => {
     }
   }
 
-  return {TerminalFeed, ByteBlocks, Pacer, Run, Runs, endingText, BlockSize, FeedAhead, AnnouncedCharacters};
+  return {TerminalFeed, ByteBlocks, Pacer, Run, Runs, StartRefused, endingText, BlockSize, FeedAhead, AnnouncedCharacters};
 })();
 
 if (typeof module === 'object') module.exports = PageRun;

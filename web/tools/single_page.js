@@ -3,12 +3,15 @@
 // inline, in the order the folder's page loads them, each script after the
 // licence of the code in it, and a policy that allows exactly these scripts,
 // by their hashes. It needs nothing beside it, opened from disk or served.
+// Its scripts are minified, and written in ASCII alone: an HTML page may hold
+// no control characters, which the scripts' strings do.
 //
 //   node web/tools/single_page.js PAGE_FOLDER OUTPUT
 
 const crypto = require('crypto');
 const fs = require('fs');
 const path = require('path');
+const terser = require('terser');
 
 const [folder, outputPath] = process.argv.slice(2);
 if (!folder || !outputPath) {
@@ -26,29 +29,55 @@ const inlined = (name, text, forbidden) => {
   if (found) throw new Error(`${name} holds ${found}, which cannot stand inline`);
   return text;
 };
-const scriptText = (name) => inlined(name, read(name).replace(/\n\/\/# sourceMappingURL=\S*\s*$/, '\n'),
-    [/<\/script/i, /<!--/, /<script/i, /\r/]);
+// The minifier keeps the top level's names, which the scripts share, and
+// writes "</script" and every character outside ASCII as escapes.
+const scriptText = async (name) => {
+  const {code} = await terser.minify(read(name), {format: {ascii_only: true, comments: false}});
+  return inlined(name, code, [/<\/script/i, /<!--/, /<script/i, /[^\x20-\x7E\n\t]/]);
+};
 
-let page = read('index.html');
-const scripts = [];
-page = page.replace(/<script defer src="([^"]+)"><\/script>\n/g, (unused, name) => {
-  scripts.push(name);
-  return '';
-}).replace(/<!--[^]*?-->\n/g, '');
-page = page.replace(/<link rel="stylesheet" href="([^"]+)">/g,
-    (unused, name) => `<style>\n${inlined(name, read(name), [/<\/style/i])}</style>`);
+// The HTML checker reads a page's inline styles, and refuses a line's
+// style within the text-decoration shorthand, as in "overline wavy
+// underline": each such rule is written as the shorthand and its style.
+const checkable = (css) => css.replace(/text-decoration: overline (\w+) underline;/g,
+    'text-decoration: overline underline; text-decoration-style: $1;');
 
 const hashes = [];
-const bodies = scripts.map((name) => {
-  const text = scriptText(name);
+const hashed = (text) => {
   hashes.push(`'sha256-${crypto.createHash('sha256').update(text).digest('base64')}'`);
-  const licence = Licences[name] ? `<!-- ${name}:\n${inlined(name, read(Licences[name]), [/--/])}-->\n` : '';
-  return `${licence}<script>${text}</script>\n`;
+  return text;
+};
+
+const main = async () => {
+  let page = read('index.html');
+  // A script the page runs before it is drawn stays where it is.
+  for (const [tag, name] of [...page.matchAll(/<script src="([^"]+)"><\/script>/g)]) {
+    page = page.replace(tag, `<script>${hashed(await scriptText(name))}</script>`);
+  }
+  const scripts = [];
+  page = page.replace(/<script defer src="([^"]+)"><\/script>\n/g, (unused, name) => {
+    scripts.push(name);
+    return '';
+  }).replace(/<!--[^]*?-->\n/g, '');
+  page = page.replace(/<link rel="stylesheet" href="([^"]+)">/g,
+      (unused, name) => `<style>\n${inlined(name, checkable(read(name)), [/<\/style/i])}</style>`);
+
+  const bodies = [];
+  for (const name of scripts) {
+    const text = hashed(await scriptText(name));
+    const licence = Licences[name] ? `<!-- ${name}:\n${inlined(name, read(Licences[name]), [/--/])}-->\n` : '';
+    bodies.push(`${licence}<script>${text}</script>\n`);
+  }
+  const policy = `default-src 'none'; script-src ${hashes.join(' ')} 'wasm-unsafe-eval'; ` +
+    "style-src 'unsafe-inline'; img-src data:; object-src 'none'; base-uri 'none'; form-action 'none'";
+  const withPolicy = page.replace(/(<meta http-equiv="Content-Security-Policy" content=")[^"]*(">)/,
+      (unused, before, after) => before + policy + after);
+  if (withPolicy === page) throw new Error('index.html has no Content-Security-Policy to replace');
+  if (!withPolicy.includes('</body>')) throw new Error('index.html has no </body>');
+  fs.writeFileSync(outputPath, withPolicy.replace('</body>', `${bodies.join('')}</body>`));
+};
+
+main().catch((error) => {
+  console.error(`single_page.js: ${error.message}`);
+  process.exitCode = 1;
 });
-const policy = `default-src 'none'; script-src ${hashes.join(' ')} 'wasm-unsafe-eval'; ` +
-  "style-src 'unsafe-inline'; img-src data:; object-src 'none'; base-uri 'none'; form-action 'none'";
-const withPolicy = page.replace(/(<meta http-equiv="Content-Security-Policy" content=")[^"]*(">)/,
-    (unused, before, after) => before + policy + after);
-if (withPolicy === page) throw new Error('index.html has no Content-Security-Policy to replace');
-if (!withPolicy.includes('</body>')) throw new Error('index.html has no </body>');
-fs.writeFileSync(outputPath, withPolicy.replace('</body>', `${bodies.join('')}</body>`));

@@ -37,6 +37,9 @@ const slowTerminal = () => {
   };
 };
 
+// Lines that are never typed: each read waits.
+const waitingLines = () => ({read: () => new Promise(() => {})});
+
 // A run whose output goes to a slow terminal, with its announcements kept,
 // and for each which of its pieces are marked English.
 const runOn = (options = {}) => {
@@ -79,6 +82,33 @@ test('the terminal feed drops what it has not given the terminal yet, and nothin
   feed.write('reset');
   while (terminal.pending.length > 0) terminal.takeAll();
   assert.deepEqual(terminal.taken.map((data) => (typeof data === 'string' ? data : data[0])), [0, 1, 2, 3, 'reset']);
+});
+
+test('on a narrow terminal a word of the output that would not fit in its row starts the next one', () => {
+  const cases = [
+    {writes: ['12, 345, 6789\r\n'], shown: '12, 345,  6789\r\n'},
+    {writes: ['12, 345, 6', '789\r\n'], shown: '12, 345,  6789\r\n'},
+    {writes: ['12, 345, 6789\r\n'], wholeWords: false, shown: '12, 345, 6789\r\n'},
+    // The page's own writes move the cursor, and are never changed.
+    {writes: [{page: 'Zadej: '}, '12345 6', {page: '\r\n'}], shown: 'Zadej:    12345 6\r\n'},
+    {writes: [{page: 'ab\x1Bc'}, '1234567, 89'], shown: 'ab\x1Bc1234567,  89'},
+    // Nor does a row end with a word whose space would start the next.
+    {writes: ['1234, 6789 1'], shown: '1234,     6789 1'},
+    // A word wider than a row, or already at a row's start, stays as it is.
+    {writes: ['0123456789ABC 1\r', '0123456789'], shown: '0123456789ABC 1\r0123456789'},
+    // Colours take no room; characters of several bytes take one column.
+    {writes: ['\x1B[91m1234567, 89\x1B[39m'], shown: '\x1B[91m1234567,  89\x1B[39m'},
+    {writes: ['\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9, 12'], shown: '\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9,  12'},
+  ];
+  for (const {writes, wholeWords = true, shown} of cases) {
+    const terminal = {...slowTerminal(), cols: 10};
+    const feed = new PageRun.TerminalFeed(terminal, {wholeWords: () => wholeWords});
+    for (const written of writes) feed.write(written.page ?? bytes(written));
+    feed.release();
+    while (terminal.pending.length > 0) terminal.takeAll();
+    const taken = Buffer.concat(terminal.taken.map((data) => Buffer.from(data))).toString();
+    assert.equal(taken, shown, JSON.stringify(writes));
+  }
 });
 
 test('bytes across a block boundary become one full block and the rest on flush', () => {
@@ -166,20 +196,99 @@ test('standard output is kept for saving without the failure report', async () =
 });
 
 test('a turn is announced once, in order, its first characters alone when it is long', async () => {
-  const {host, terminal, announced, english} = runOn();
+  const {host, terminal, announced, english} = runOn({lines: waitingLines()});
   host.write(1, bytes('Vektor\r\n4, 8, 16, \r\n'));
   host.write(2, bytes('Invalid numeric input.\r\n'));
-  await settled();
+  host.read(0, 128);
   const long = '1234, '.repeat(1000);
   host.write(1, bytes(long));
-  await settled();
+  host.read(0, 128);
   assert.deepEqual(announced, ['Vektor\n4, 8, 16, \nInvalid numeric input.',
     `${long.slice(0, PageRun.AnnouncedCharacters).trim()} and more, on the screen`]);
   // The dialogue is Czech; the report and the page's own words are English.
   assert.deepEqual(english, [[false, true], [false, true]]);
   // The screen gets everything, the report in red.
+  await settled();
   terminal.takeAll();
   assert.equal(text(terminal.taken), `Vektor\r\n4, 8, 16, \r\n\x1B[91mInvalid numeric input.\r\n\x1B[39m${long}`);
+});
+
+// A turn is all the program writes until it waits for a line or ends, the
+// pacing's pauses inside it and all: a listing heard once, its start and
+// its last line, the mean, whatever the clock does meanwhile.
+test('a turn ends where the program waits or ends, not where the pacing pauses', async () => {
+  const listing = Array.from({length: 300000}, (unused, i) => `${i * 7919 - 1000000000}, `).join('');
+  const cases = [
+    {
+      name: 'a frozen clock', now: () => 0,
+      turns: [['Zadej pocet: '], ['Zadej cisla\r\n'], ['Vektor\r\n', '4, 8, 16, \r\n', 'Prumer je:   9.33\r\n']],
+      announced: ['Zadej pocet:', 'Zadej cisla', 'Vektor\n4, 8, 16, \nPrumer je:   9.33'],
+    },
+    {
+      name: 'an advancing clock and a listing of 300,000 numbers', now: (() => {
+        let now = 0;
+        return () => (now += 5);
+      })(),
+      turns: [['Zadej pocet: '], ['Zadej cisla\r\n'], ['Vektor\r\n', listing, '\r\n', 'Prumer je: -3.14\r\n']],
+      announced: ['Zadej pocet:', 'Zadej cisla', `${`Vektor\r\n${listing}`.slice(0, PageRun.AnnouncedCharacters).replace('\r', '')} ` +
+        'and more, on the screen\nPrumer je: -3.14'],
+    },
+  ];
+  for (const {name, now, turns, announced: expected} of cases) {
+    let pauses = 0;
+    const pacer = new PageRun.Pacer(now, () => {
+      ++pauses;
+      return settled();
+    });
+    const {run, announced} = runOn({lines: {read: () => Promise.resolve(bytes('1\r\n'))}, pacer});
+    await run.execute(async (host) => ({runProgram: async () => {
+      for (const [i, turn] of turns.entries()) {
+        if (i > 0) await host.read(0, 128);
+        // The program writes 128 bytes at a time, awaiting each write.
+        for (const written of turn) {
+          for (let at = 0; at < written.length; at += 128) await host.write(1, bytes(written.slice(at, at + 128)));
+        }
+      }
+      return 0;
+    }}));
+    assert.deepEqual(announced.map((entry) => entry.replace(/\s+and more/, ' and more')), expected, name);
+    if (name.includes('advancing')) assert.ok(pauses > 1000, `${name}: only ${pauses} pauses`);
+  }
+});
+
+test('a run\'s ending words know the end mark it read and the byte-order mark its file began with', async () => {
+  const ending = async (options, script) => (await runOn(options).run.execute(async (host) => ({
+    runProgram: async () => script(host),
+  }))).text;
+  const lines = (...given) => ({read: () => bytes(given.shift() ?? '')});
+  const cases = [
+    {options: {lines: lines('2\r\n', '\x1a\r\n')}, reads: 2, status: 0, words: /^Done: the input was ended early/},
+    {options: {lines: lines('2\r\n', '\x1a\r\n')}, reads: 1, status: 0, words: /^Done: the list/},
+    {options: {bytes: bytes('\uFEFF3\n')}, reads: 1, status: 1, words: /byte-order mark/},
+    {options: {bytes: bytes('3\n\uFEFF')}, reads: 1, status: 1, words: /^The input was not a whole number in range\. Run/},
+  ];
+  for (const {options, reads, status, words} of cases) {
+    const text = await ending(options, (host) => {
+      for (let i = 0; i < reads; ++i) host.read(0, 128);
+      if (status !== 0) host.write(2, bytes('Invalid numeric input.\r\n'));
+      return status;
+    });
+    assert.match(text, words, JSON.stringify({options, reads}));
+  }
+});
+
+test('a run that cannot start says why, and offers a reload only where one can help', async () => {
+  const cases = [
+    {error: new Error('out of memory'), text: 'prumer could not start: out of memory. Reloading the page tries again.'},
+    {
+      error: new PageRun.StartRefused('this site\'s Content-Security-Policy refuses it'),
+      text: 'prumer could not start: this site\'s Content-Security-Policy refuses it.',
+    },
+  ];
+  for (const {error, text: expected} of cases) {
+    const outcome = await runOn().run.execute(() => Promise.reject(error));
+    assert.equal(outcome.text, expected);
+  }
 });
 
 test('a later run ends the one before it, whose end then changes nothing', async () => {
@@ -225,6 +334,24 @@ test('a run\'s end in plain words, with its exit status', () => {
       status: 1, report: 'Exception EInOutError in module prumer.wasm at 00000482.\r\nI/O error 112.\r\n',
       words: 'The run failed: its report is shown in red. Run again starts over. (exit status 1)',
     },
+    {
+      status: 0, report: '', how: {endedEarly: true},
+      words: 'Done: the input was ended early, so every number not given counted as 0. ' +
+        'The list and its mean are above. Run again starts over. (exit status 0)',
+    },
+    {
+      status: 1, report: 'Exception EInOutError in module prumer.wasm at 000009AD.\r\nInvalid numeric input.\r\n',
+      how: {byteOrderMark: true},
+      words: 'The input was not a whole number in range: the file begins with a byte-order mark ' +
+        '(the bytes EF BB BF), which is read as part of its first word. Save the file without it, ' +
+        'as plain UTF-8 text, and open it again. Run again starts over. (exit status 1)',
+    },
+    // A mark before a failure of another kind is not its cause.
+    {
+      status: 1, report: 'Exception EOutOfMemory in module prumer.wasm at 00000482.\r\nOut of memory.\r\n',
+      how: {byteOrderMark: true},
+      words: 'The numbers did not fit in memory. Run again starts over. (exit status 1)',
+    },
   ];
-  for (const {status, report, words} of cases) assert.equal(PageRun.endingText(status, report), words);
+  for (const {status, report, how, words} of cases) assert.equal(PageRun.endingText(status, report, how), words);
 });

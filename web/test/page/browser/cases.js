@@ -4,11 +4,11 @@
 // on screen for axe-core, a run to start again); those after them open
 // pages of their own. `engines` names the engines a case runs in, all where
 // absent; `skip` says why the others cannot run it.
-/* global window, document, getComputedStyle, requestAnimationFrame */
+/* global window, document, getComputedStyle, requestAnimationFrame, matchMedia */
 
 const fs = require('fs');
 const path = require('path');
-const {commandRun, serve, unreadableFile} = require('./support');
+const {SitePolicy, commandRun, serve, unreadableFile} = require('./support');
 const {stepsOn} = require('./steps');
 
 const TerminalBackground = '#1d1f21';
@@ -46,6 +46,10 @@ const runWorkedExample = async (steps) => {
   await steps.expectStatus(0);
   await steps.expectScreen(workedExample);
 };
+
+// The sizes the page is looked at under a strict site's policy: a desktop's
+// window, and a phone's screen upright and on its side.
+const StrictViews = [[960, 720, 'desktop'], [360, 740, 'upright'], [740, 360, 'sideways']];
 
 const folderUrl = (file) => new URL(`file://${path.resolve(file)}`).href;
 
@@ -281,6 +285,83 @@ const cases = [
       await steps.press('3');
     },
   },
+  {
+    name: 'an early end: the status says that the numbers not given counted as 0, read after the run\'s words',
+    run: async ({shared}) => {
+      const steps = await shared();
+      await steps.runAgain();
+      await steps.type('3\r5\r');
+      await steps.page.click('#end-input');
+      const status = await steps.expectStatus(0);
+      if (!/every number not given counted as 0/.test(status)) throw new Error(`the status says "${status}"`);
+      await steps.expectScreen(['Zadej pocet: 3', 'Zadej cisla', '5', '^Z', 'Vektor', '5, 0, 0,', 'Prumer je:   1.67']);
+      // One live region, unnamed, so that nothing is read before its words:
+      // the status last in it, after the words of the turn it follows.
+      const heard = await steps.page.evaluate(() => {
+        const log = document.getElementById('announcements');
+        const statusLine = document.getElementById('status');
+        return {
+          name: log.getAttribute('aria-label') ?? log.getAttribute('aria-labelledby'),
+          liveStatus: statusLine.getAttribute('role') ?? statusLine.getAttribute('aria-live'),
+          entries: [...log.children].map((entry) => `${entry.className === 'status' ? 'status' : 'program'}: ` +
+            entry.textContent.replace(/\s+/g, ' ').trim()),
+        };
+      });
+      if (heard.name !== null) throw new Error(`the log is named "${heard.name}", which a screen reader reads first`);
+      if (heard.liveStatus !== null) throw new Error(`the status is a live region of its own (${heard.liveStatus})`);
+      const expected = ['status: Running: type in the terminal, Enter after each number.', 'program: Zadej pocet:',
+        'program: Zadej cisla', 'program: Vektor 5, 0, 0, Prumer je: 1.67', `status: ${status}`];
+      if (heard.entries.join('\n') !== expected.join('\n')) {
+        throw new Error(`a screen reader hears, in order:\n  ${heard.entries.join('\n  ')}`);
+      }
+    },
+  },
+  {
+    name: 'a key typed after the end: the terminal shows that it takes no more, and says so',
+    run: async ({shared}) => {
+      const steps = await shared();
+      await steps.endStatus();
+      await steps.page.click('#terminal');
+      const before = (await steps.screen()).key;
+      const ring = await steps.page.evaluate(() => getComputedStyle(document.getElementById('terminal')).outlineStyle);
+      if (ring !== 'dashed') throw new Error(`a finished terminal's focus ring is ${ring}, as a live one's`);
+      await steps.page.press('x');
+      const message = await steps.waitFor('an answer to the key', () => document.getElementById('message').textContent);
+      if (!/ended/.test(message) || !/Run again starts over/.test(message)) throw new Error(`the message is "${message}"`);
+      if ((await steps.screen()).key !== before) throw new Error('the key typed after the end reached the terminal');
+      await steps.runAgain();
+      const left = await steps.page.evaluate(() => document.getElementById('message').textContent);
+      if (left !== '') throw new Error(`Run again left the message "${left}"`);
+    },
+  },
+  {
+    name: 'a file that begins with a byte-order mark: the status names the mark',
+    run: async ({shared, pageFolder, scratch}) => {
+      const steps = await shared();
+      const input = '\uFEFF3\r\n4\r\n8\r\n16\r\n';
+      const file = path.join(scratch, 'saved-with-a-mark.txt');
+      fs.writeFileSync(file, input);
+      const command = commandRun(pageFolder, input);
+      await steps.page.uploadFile('#input-file', file);
+      const status = await steps.expectStatus(command.status);
+      if (!/byte-order mark/.test(status)) throw new Error(`the status says "${status}"`);
+      await steps.expectScreen(linesOf(`${command.stdout}${command.stderr}`));
+    },
+  },
+  {
+    name: 'the help speaks of the keys of a keyboard where there is one',
+    run: async ({shared}) => {
+      const steps = await shared();
+      const help = await steps.page.evaluate(() => ({
+        coarse: matchMedia('(pointer: coarse)').matches,
+        shown: [...document.querySelectorAll('.keyboard-help, .touch-help')].filter(
+            (part) => part.getClientRects().length > 0).map((part) => part.textContent.replace(/\s+/g, ' ').trim()),
+      }));
+      if (help.coarse || help.shown.length !== 1 || !/Ctrl\+Z/.test(help.shown[0])) {
+        throw new Error(`with a ${help.coarse ? 'coarse' : 'fine'} pointer the help says: ${help.shown.join(' | ')}`);
+      }
+    },
+  },
   // A figure, not a check of speed: how long a large file takes from its
   // choice to the exit status, and the longest the page went without
   // drawing a frame meanwhile.
@@ -375,6 +456,110 @@ const cases = [
     },
   },
   {
+    name: `served with the policy ${SitePolicy}: the folder runs, its terminal readable; the single file says what it needs`,
+    run: async ({pageFolder, singleFile, scratch, open, engine, outputFolder}) => {
+      // Only what the page does under the site's policy is refused.
+      const expectRefusedOnly = async (steps, allowed) => {
+        const refused = await steps.page.evaluate(() => window.testSiteRefusals);
+        const others = [...new Set(refused)].filter((refusal) => !allowed.test(refusal));
+        if (others.length > 0) throw new Error(`the site's policy also refused: ${others.join(', ')}`);
+        const errors = await steps.page.evaluate(() => window.testPageErrors);
+        if (errors.length > 0) throw new Error(`the page reported errors:\n  ${errors.join('\n  ')}`);
+      };
+      const server = await serve(pageFolder, {'Content-Security-Policy': SitePolicy});
+      try {
+        const steps = await open(server.url);
+        await steps.promptShown();
+        await runWorkedExample(steps);
+        await steps.runAgain();
+        await steps.type('3\r4\rabc\r');
+        await steps.expectStatus(1);
+        const report = linesOf(commandRun(pageFolder, '3\n4\nabc\n').stderr);
+        await steps.expectScreen(['Zadej pocet: 3', 'Zadej cisla', '4', 'abc', ...report]);
+        const text = await steps.page.evaluate(() => getComputedStyle(
+            document.querySelector('#terminal .xterm-rows > div')).color);
+        const textContrast = contrast(rgb(text), rgb(TerminalBackground));
+        if (textContrast < ContrastNeeded) throw new Error(`the terminal's text has a contrast of ${textContrast.toFixed(2)}:1`);
+        // The page's own icon, a data: address, and the terminal's <style>
+        // elements are refused, and the module's compilation where the
+        // engine holds the policy to it: the page does without them.
+        await expectRefusedOnly(steps, /^(img-src data|style-src(-elem)? inline|script-src(-elem)? wasm-eval)$/);
+        for (const [width, height, view] of StrictViews) {
+          const sized = await open(server.url, {width, height});
+          await sized.promptShown();
+          await sized.page.screenshot(path.join(outputFolder, `page-strict-policy-${view}-${engine}.png`));
+        }
+      } finally {
+        server.close();
+      }
+      const folder = path.join(scratch, 'single-strict');
+      fs.mkdirSync(folder);
+      const name = path.basename(singleFile);
+      fs.copyFileSync(singleFile, path.join(folder, name));
+      const singleServer = await serve(folder, {'Content-Security-Policy': SitePolicy});
+      try {
+        const steps = await open(`${singleServer.url}${name}`);
+        const words = await steps.waitFor('the words for a start refused',
+            () => document.getElementById('status').innerText.replace(/\s+/g, ' ').trim());
+        for (const needed of [/did not start/, /Content-Security-Policy/, /script-src 'unsafe-inline' 'wasm-unsafe-eval'/,
+          /style-src 'unsafe-inline'/, /opened from disk/]) {
+          if (!needed.test(words)) throw new Error(`the single file under the policy says "${words}", not ${needed}`);
+        }
+        if (/Loading|[Rr]eload/.test(words)) throw new Error(`the single file under the policy says "${words}"`);
+        for (const [width, height, view] of StrictViews) {
+          const sized = await open(`${singleServer.url}${name}`, {width, height});
+          await sized.waitFor('the words', () => document.getElementById('status').innerText.trim());
+          await sized.page.screenshot(path.join(outputFolder, `single-strict-policy-${view}-${engine}.png`));
+        }
+      } finally {
+        singleServer.close();
+      }
+    },
+  },
+  {
+    name: 'a narrow screen, upright and on its side with a keyboard open: no number split across two rows, ' +
+      'the terminal first, the saved output the command\'s',
+    run: async ({pageFolder, scratch, server, open, engine, outputFolder}) => {
+      const numbers = Array.from({length: 400}, (unused, i) => String((i * 7919) % 200003 - 100000));
+      const input = `${numbers.length}\n${numbers.join('\n')}\n`;
+      const file = path.join(scratch, 'narrow-numbers.txt');
+      fs.writeFileSync(file, input);
+      const command = commandRun(pageFolder, input);
+      for (const [width, height, view] of [[360, 740, 'upright'], [740, 300, 'sideways']]) {
+        const steps = await open(server.url, {width, height});
+        await steps.promptShown();
+        await steps.page.uploadFile('#input-file', file);
+        await steps.expectStatus(command.status);
+        await steps.settled();
+        const layout = await steps.page.evaluate(() => {
+          const buffer = window.prumerTerminal.buffer.active;
+          const split = [];
+          for (let y = 1; y < buffer.length; ++y) {
+            const row = buffer.getLine(y);
+            const before = buffer.getLine(y - 1).translateToString(true);
+            const after = row.translateToString(false);
+            if (row.isWrapped && /[-\d]$/.test(before) && /^\d/.test(after)) split.push(`${before.slice(-8)}|${after.slice(0, 8)}`);
+          }
+          const top = (selector) => document.querySelector(selector).getBoundingClientRect().top;
+          return {
+            cols: window.prumerTerminal.cols, split,
+            order: [top('#terminal'), top('#status'), top('.help')],
+          };
+        });
+        if (layout.cols >= 80) throw new Error(`${view}: a ${width} px wide window gives the terminal ${layout.cols} columns`);
+        if (layout.split.length > 0) throw new Error(`${view}: numbers split across rows: ${layout.split.join(', ')}`);
+        if (width < height && !(layout.order[0] < layout.order[1] && layout.order[1] < layout.order[2])) {
+          throw new Error(`${view}: the terminal, the status and the help are at ${layout.order.join(', ')} px`);
+        }
+        // WebKit's driver takes no screenshot after a download.
+        await steps.page.screenshot(path.join(outputFolder, `page-narrow-${view}-${engine}.png`));
+        const saved = await steps.page.download('#save-output', 'prumer-output.txt', command.stdout.length);
+        if (!saved.equals(command.stdout)) throw new Error(`${view}: the saved output is not the command's`);
+        await steps.expectNoErrors();
+      }
+    },
+  },
+  {
     name: 'a phone held either way, its height cut by a keyboard: typing by insertText and composition, ' +
       'End input, the cursor line and the buttons in view, no sideways scrolling',
     engines: ['chromium'],
@@ -432,7 +617,7 @@ const cases = [
             () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)))));
       };
 
-      for (const [width, height] of [[740, 360], [360, 400], [740, 200]]) {
+      for (const [width, height] of [[740, 360], [360, 400], [740, 200], [740, 150]]) {
         const steps = await open(server.url, {emulate: phone(width, height)});
         await steps.promptShown();
         await expectInView(steps, `${width}×${height}, loaded`);
@@ -444,6 +629,22 @@ const cases = [
       const {page} = steps;
       await steps.promptShown();
       await expectInView(steps, '360×740, loaded');
+      // A touch screen's help names the button, and comes after the
+      // terminal and its status.
+      const help = await page.evaluate(() => {
+        const top = (selector) => document.querySelector(selector).getBoundingClientRect().top;
+        return {
+          shown: [...document.querySelectorAll('.keyboard-help, .touch-help')].filter(
+              (part) => part.getClientRects().length > 0).map((part) => part.textContent.replace(/\s+/g, ' ').trim()),
+          order: [top('#terminal'), top('#status'), top('.help')],
+        };
+      });
+      if (help.shown.length !== 1 || !/End input/.test(help.shown[0]) || /Ctrl|Tab/.test(help.shown[0])) {
+        throw new Error(`a touch screen's help says: ${help.shown.join(' | ')}`);
+      }
+      if (!(help.order[0] < help.order[1] && help.order[1] < help.order[2])) {
+        throw new Error(`upright, the terminal, the status and the help are at ${help.order.join(', ')} px`);
+      }
       await page.raw.tap('#terminal');
       const session = await page.raw.createCDPSession();
       const compose = async (word) => {

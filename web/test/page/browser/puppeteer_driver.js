@@ -6,7 +6,7 @@
 const fs = require('fs');
 const path = require('path');
 const puppeteer = require('puppeteer-core');
-const {PatienceMs, bounded, downloadedFile, installHelpers} = require('./support');
+const {PatienceMs, SitePolicy, bounded, downloadedFile, installHelpers} = require('./support');
 
 const Engines = {
   chromium: {
@@ -64,7 +64,7 @@ const launch = async (engineName, scratch) => {
       if (message.type() === 'error') report(message.text());
     });
     page.setDefaultTimeout(PatienceMs);
-    await page.evaluateOnNewDocument(installHelpers);
+    await page.evaluateOnNewDocument(installHelpers, SitePolicy);
     if (emulate) await page.emulate(emulate);
     else await page.setViewport({width, height});
     await page.goto(url);

@@ -97,7 +97,7 @@ const stepsOn = (page) => {
   // program wrote, the report included, once each and in order, without
   // trailing blanks.
   const expectAnnounced = async (expected) => {
-    const announced = await page.evaluate(() => [...document.querySelectorAll('#announcements p')].map(
+    const announced = await page.evaluate(() => [...document.querySelectorAll('#announcements p:not(.status)')].map(
         (entry) => entry.textContent.split('\n').map((line) => line.trimEnd()).join('\n')));
     if (announced.join('\n---\n') !== expected.join('\n---\n')) {
       const show = (entries) => entries.map((entry) => `  |${entry.replace(/\n/g, '\n  |')}\n  ---\n`).join('');

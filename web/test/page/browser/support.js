@@ -42,8 +42,9 @@ const ContentTypes = {
 };
 
 // A folder over HTTP on a free loopback port, counting the requests for
-// each path and keeping those it could not answer.
-const serve = (folder) => new Promise((resolve) => {
+// each path and keeping those it could not answer; `headers` go with every
+// answer, as a site's do.
+const serve = (folder, headers = {}) => new Promise((resolve) => {
   const root = path.resolve(folder);
   const requests = new Map();
   const failures = [];
@@ -57,7 +58,7 @@ const serve = (folder) => new Promise((resolve) => {
       response.writeHead(404).end();
       return;
     }
-    response.writeHead(200, {'Content-Type': ContentTypes[path.extname(file)] ?? 'application/octet-stream'});
+    response.writeHead(200, {...headers, 'Content-Type': ContentTypes[path.extname(file)] ?? 'application/octet-stream'});
     fs.createReadStream(file).pipe(response);
   });
   server.listen(0, '127.0.0.1', () => resolve({
@@ -108,14 +109,18 @@ const downloadedFile = async (folder, name, size, start) => {
   }
 };
 
+// The policy a strict site sends, as a header: what the page needs must
+// come from the site itself.
+const SitePolicy = "default-src 'self'";
+
 // In the page, before its own scripts where the driver can put it there,
 // at once after its load where it cannot: the terminal's lines as it holds
 // them, a line that wrapped joined again, without trailing blanks, and where
 // its cursor is, which tells an echoed line end from none; and the page's
 // errors: uncaught ones, refused promises, loads that failed and loads or
 // evaluations the page's policy refused, save an evaluation a case asks for
-// on purpose.
-const installHelpers = () => {
+// on purpose and what `sitePolicy`, sent by a case's server, refuses.
+const installHelpers = (sitePolicy) => {
   if (window.testPageErrors) return;
   window.testPageErrors = [];
   window.testRefusedEvaluations = [];
@@ -150,9 +155,12 @@ const installHelpers = () => {
   window.addEventListener('unhandledrejection', (event) => {
     window.testPageErrors.push(`unhandled rejection: ${event.reason?.message ?? event.reason}`);
   });
+  // What a policy that a case's server sends refuses is the case's to judge.
+  window.testSiteRefusals = [];
   document.addEventListener('securitypolicyviolation', (event) => {
     const violation = `${event.effectiveDirective} ${event.blockedURI}`;
-    if (window.testEvaluationExpected && event.blockedURI === 'eval') window.testRefusedEvaluations.push(violation);
+    if (event.originalPolicy === sitePolicy) window.testSiteRefusals.push(violation);
+    else if (window.testEvaluationExpected && event.blockedURI === 'eval') window.testRefusedEvaluations.push(violation);
     else window.testPageErrors.push(`refused by the page policy: ${violation}`);
   });
 };
@@ -201,6 +209,6 @@ const startMarks = () => performance.getEntriesByType('mark').filter((mark) => m
     .map((mark) => `${mark.name.slice(8)} ${Math.round(mark.startTime)}`).join(', ') + ' ms';
 
 module.exports = {
-  PatienceMs, TimeoutError, bounded, serve, commandRun, unreadableFile, downloadedFile, installHelpers,
+  PatienceMs, TimeoutError, bounded, serve, commandRun, unreadableFile, downloadedFile, SitePolicy, installHelpers,
   waitInPage, startMarks,
 };

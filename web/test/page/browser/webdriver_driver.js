@@ -13,7 +13,7 @@ const fs = require('fs');
 const net = require('net');
 const path = require('path');
 const {Builder, Key} = require('selenium-webdriver');
-const {PatienceMs, bounded, downloadedFile, installHelpers} = require('./support');
+const {PatienceMs, SitePolicy, bounded, downloadedFile, installHelpers} = require('./support');
 
 const DriverProgram = process.env.PRUMER_WEBKIT_DRIVER || '/usr/bin/WebKitWebDriver';
 const Browser = process.env.PRUMER_WEBKIT_BROWSER || '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
@@ -89,7 +89,7 @@ const launch = async (engineName, scratch) => {
   const open = async ({url, width, height}) => {
     await step(driver.manage().window().setRect({width, height}), 'window resized');
     await step(driver.get(url), `load of ${url}`);
-    await step(driver.executeScript(`(${installHelpers})()`), 'helpers installed');
+    await step(driver.executeScript(`(${installHelpers})(${JSON.stringify(SitePolicy)})`), 'helpers installed');
     const element = (selector) => step(driver.findElement({css: selector}), `element ${selector}`);
     return {
       pastesByEvent: true,
