@@ -54,7 +54,8 @@ const server = await serve();
 const origin = `http://127.0.0.1:${server.address().port}`;
 const chrome = await chromeLauncher.launch({
   chromePath: process.env.CHROME_PATH ?? '/usr/bin/chromium',
-  chromeFlags: ['--headless=new', '--no-sandbox', '--disable-gpu'],
+  // Chromium refuses to start as root inside its sandbox.
+  chromeFlags: ['--headless=new', '--disable-gpu', ...(process.getuid?.() === 0 ? ['--no-sandbox'] : [])],
 });
 try {
   for (const [page, url] of [['the folder', `${origin}/`], ['the single file', `${origin}/${path.basename(singleFile)}`]]) {
