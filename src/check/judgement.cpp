@@ -84,12 +84,18 @@ std::vector<std::string> ShowLines(std::string_view expectedLine, std::string_vi
     return lead + Join(pieces, from, to) + (pieces.size() > to ? "..." : "");
   };
   const std::size_t caret = lead.size() + Join(expectedPieces, from, column).size();
-  return {std::string(ExpectedLabel) + shown(expectedPieces),
+  // Nothing is expected here: the output ends.
+  const std::string expectedShown =
+      expectedLine.empty() ? "(the end of the output)" : shown(expectedPieces);
+  return {std::string(ExpectedLabel) + expectedShown,
           std::string(ActualLabel) + shown(actualPieces),
           std::string(ActualLabel.size() + caret, ' ') + "^"};
 }
 
-std::string QuotedByte(char byte) { return "\"" + Visible(std::string_view(&byte, 1)) + "\""; }
+std::string QuotedByte(char byte) {
+  if (byte == ' ') return "\" \" (a blank)";
+  return "\"" + Visible(std::string_view(&byte, 1)) + "\"";
+}
 
 std::string Seconds(std::chrono::milliseconds time) {
   const auto count = time.count();
@@ -154,7 +160,7 @@ std::string OutputDifference(const Expectation& expected, const process::RunResu
   } else if (part.kind == PartKind::Beyond) {
     const std::string_view extra = got.substr(difference.actual);
     reason += "\"" + Visible(extra.substr(0, QuotedExtra)) + "\"" +
-              (extra.size() > QuotedExtra ? "..." : "");
+              (extra.size() > QuotedExtra ? " and more" : "");
     if (expected.exitStatus != 0 && extra.starts_with("Exception ")) {
       rule = "The failure report belongs on standard error, not on standard output.";
     }
@@ -213,8 +219,8 @@ std::string MessageReason(const Expectation& expected, const std::string& standa
     std::string reason = "standard error holds no failure report with its message line " + want +
                          " as the second line";
     if (!standardError.empty()) {
-      reason += "; it holds \"" + Visible(std::string_view(standardError).substr(0, 60)) + "\"" +
-                (standardError.size() > 60 ? "..." : "");
+      reason += "; it holds \"" + Visible(std::string_view(standardError).substr(0, QuotedExtra)) +
+                "\"" + (standardError.size() > QuotedExtra ? " and more" : "");
     }
     return reason;
   }
