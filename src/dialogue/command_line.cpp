@@ -30,7 +30,9 @@ constexpr std::string_view HelpText =
     "error, such as this help or the version not being written; 2 after a wrong\r\n"
     "argument, even when its message could not be written.\r\n"
     "\r\n"
-    "The manual: man prumer (README.md beside the Windows program).\r\n";
+    "The manual: man prumer (README.md beside the Windows program).\r\n"
+    "prumer-check, beside prumer in the Linux and Windows releases, holds a\r\n"
+    "program written to do the same against prumer, byte for byte.\r\n";
 
 // Help or version on standard output; when it cannot be written, one line on
 // standard error says so and why, as far as that stream can still be written.
