@@ -143,8 +143,6 @@ const Case Cases[] = {
     {.name = "BothStreamsApart", .actions = {"print", "out", "error", "err", "exit", "1"},
      .ending = Ending::Exited, .status = 1, .output = "out\n", .error = "err\n"},
     {.name = "HangsTimedOut", .actions = {"hang"}, .ending = Ending::TimedOut, .timeLimit = HangLimit},
-    {.name = "OutputBeforeHangKept", .actions = {"print", "before", "error", "also", "hang"},
-     .ending = Ending::TimedOut, .output = "before\n", .error = "also\n", .timeLimit = HangLimit},
     {.name = "HangsReadingNothing", .actions = {"hang"}, .input = Unread, .ending = Ending::TimedOut,
      .timeLimit = HangLimit},
     {.name = "FloodsCutAtLimit", .actions = {"flood"}, .ending = Ending::OutputTooLarge,
@@ -185,16 +183,34 @@ TEST_P(Endings, EndsAsItShouldWithItsBytesAndLeavesNothing) {
 INSTANTIATE_TEST_SUITE_P(Table, Endings, ::testing::ValuesIn(Cases),
                          [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
 
+// Runs `request` with its time limit doubled each time until the child has
+// written something before it was stopped: a child that never ends shows
+// what it wrote however slowly it starts.
+RunResult RunUntilItHasWritten(RunRequest request) {
+  for (request.timeLimit = HangLimit;; request.timeLimit *= 2) {
+    RunResult result = prumer::process::Run(request);
+    if (!result.standardOutput.empty() || request.timeLimit > Patience) return result;
+  }
+}
+
+// What a child wrote before it was stopped at the time limit is kept.
+TEST(TimeLimit, KeepsWhatWasWritten) {
+  const RunResult result = RunUntilItHasWritten(StandInRequest({"error", "also", "print", "before", "hang"}));
+  EXPECT_EQ(result.ending, Ending::TimedOut) << result.startError;
+  EXPECT_EQ(result.standardOutput, "before\n");
+  EXPECT_EQ(result.standardError, "also\n");
+  ExpectNoChild();
+}
+
 // The limit holds standard output and error together, each cut where the
 // limit fell, whichever was read first.
 TEST(OutputLimit, CountsBothStreamsTogether) {
-  const std::string error(60000, 'e');
-  RunRequest request = StandInRequest({"error", error, "bytes", "50000", "hang"});
+  RunRequest request = StandInRequest({"error-bytes", "60000", "bytes", "50000", "hang"});
   request.outputLimit = 100000;
   const RunResult result = prumer::process::Run(request);
   EXPECT_EQ(result.ending, Ending::OutputTooLarge) << result.startError;
   EXPECT_EQ(result.standardOutput.size() + result.standardError.size(), 100000u);
-  EXPECT_TRUE((error + "\n").starts_with(result.standardError));
+  EXPECT_EQ(result.standardError, std::string(result.standardError.size(), 'e'));
   EXPECT_EQ(result.standardOutput, std::string(result.standardOutput.size(), 'y'));
 }
 
@@ -206,14 +222,13 @@ TEST(Descendants, AreStoppedWhenTheChildEndsOrIsStopped) {
     const char* name;
     std::vector<std::string> actions;
     Ending ending;
-    std::chrono::milliseconds timeLimit;
   };
-  for (const Ends& ends : {Ends{"ExitsLeavingIt", {"grandchild"}, Ending::Exited, Patience},
-                           Ends{"HangsBesideIt", {"grandchild", "hang"}, Ending::TimedOut, HangLimit}}) {
+  for (const Ends& ends : {Ends{"ExitsLeavingIt", {"grandchild"}, Ending::Exited},
+                           Ends{"HangsBesideIt", {"grandchild", "hang"}, Ending::TimedOut}}) {
     SCOPED_TRACE(ends.name);
-    RunRequest request = StandInRequest(ends.actions);
-    request.timeLimit = ends.timeLimit;
-    const RunResult result = prumer::process::Run(request);
+    const RunRequest request = StandInRequest(ends.actions);
+    const RunResult result = ends.ending == Ending::TimedOut ? RunUntilItHasWritten(request)
+                                                             : prumer::process::Run(request);
     EXPECT_EQ(result.ending, ends.ending) << result.startError;
     ASSERT_FALSE(result.standardOutput.empty()) << result.standardError;
     const long grandchild = std::stol(result.standardOutput);

@@ -9,6 +9,7 @@
 //   print TEXT         writes TEXT and a line end to standard output
 //   error TEXT         writes TEXT and a line end to standard error
 //   bytes N            writes N bytes to standard output
+//   error-bytes N      writes N bytes to standard error
 //   exit N             exits with status N
 //   grandchild         starts a process that keeps standard output open and
 //                      waits for ever (on POSIX systems in a session of its
@@ -28,6 +29,8 @@
 #include <vector>
 
 #if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #else
@@ -120,6 +123,10 @@ void CloseInput() {
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(_WIN32)
+  // Bytes as they are, no line ends translated.
+  for (std::FILE* stream : {stdin, stdout, stderr}) _setmode(_fileno(stream), _O_BINARY);
+#endif
   std::vector<std::string> actions(argv + 1, argv + argc);
   std::size_t next = 0;
   const auto argument = [&]() -> const std::string& {
@@ -150,6 +157,11 @@ int main(int argc, char** argv) {
     } else if (action == "error") {
       const std::string text = argument() + "\n";
       std::fwrite(text.data(), 1, text.size(), stderr);
+      std::fflush(stderr);
+    } else if (action == "error-bytes") {
+      const std::string text(std::stoul(argument()), 'e');
+      std::fwrite(text.data(), 1, text.size(), stderr);
+      std::fflush(stderr);
     } else if (action == "bytes") {
       WriteOut(std::string(std::stoul(argument()), 'y'));
     } else if (action == "exit") {
