@@ -19,6 +19,7 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #else
+#include <dirent.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -75,8 +76,13 @@ long OpenDescriptors() {
   GetProcessHandleCount(GetCurrentProcess(), &count);
   return static_cast<long>(count);
 #else
+  // The C library's listing: the sanitizers take the C++ library's
+  // directory iterator for a wrongly typed object.
+  DIR* directory = opendir("/proc/self/fd");
+  if (directory == nullptr) return -1;
   long count = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+  while (readdir(directory) != nullptr) ++count;
+  closedir(directory);
   return count;
 #endif
 }
@@ -300,18 +306,12 @@ TEST(NotStarted, SaysWhyInOneLine) {
   std::filesystem::remove(notProgram);
 }
 
-#if !defined(_WIN32)
-// The limits that keep a child from filling the disk or the memory.
-TEST(Limits, HoldTheChildsFilesAndMemory) {
-  const std::filesystem::path file = OwnDirectory() / "process_limit_file";
-  RunRequest writer = StandInRequest({"write-file", file.string(), std::to_string(2 << 20)});
-  writer.fileSizeLimit = 1 << 20;
-  const RunResult written = prumer::process::Run(writer);
-  EXPECT_EQ(written.ending, Ending::Signalled) << written.startError;
-  EXPECT_EQ(written.signal, SIGXFSZ);
-  EXPECT_EQ(std::filesystem::file_size(file), std::uintmax_t{1} << 20);
-  std::filesystem::remove(file);
-
+// The memory a child may take.
+TEST(Limits, HoldTheChildsMemory) {
+#if defined(_WIN32)
+  if (GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr)
+    GTEST_SKIP() << "Wine takes a job's memory limit but does not hold its processes to it";
+#endif
 #if defined(PRUMER_SANITIZED)
   GTEST_SKIP() << "a sanitized child maps more memory than any limit allows";
 #else
@@ -323,6 +323,19 @@ TEST(Limits, HoldTheChildsFilesAndMemory) {
   EXPECT_EQ(allowed.ending, Ending::Exited);
   EXPECT_EQ(allowed.exitStatus, 0) << "256 MiB refused under the default limit";
 #endif
+}
+
+#if !defined(_WIN32)
+// The size of a file a child may write: the disk cannot be filled by it.
+TEST(Limits, HoldTheChildsFiles) {
+  const std::filesystem::path file = OwnDirectory() / "process_limit_file";
+  RunRequest writer = StandInRequest({"write-file", file.string(), std::to_string(2 << 20)});
+  writer.fileSizeLimit = 1 << 20;
+  const RunResult written = prumer::process::Run(writer);
+  EXPECT_EQ(written.ending, Ending::Signalled) << written.startError;
+  EXPECT_EQ(written.signal, SIGXFSZ);
+  EXPECT_EQ(std::filesystem::file_size(file), std::uintmax_t{1} << 20);
+  std::filesystem::remove(file);
 }
 #endif
 

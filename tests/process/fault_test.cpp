@@ -5,6 +5,12 @@
 // must change nothing. Either way nothing of the run is left: no descriptor
 // or child in the probe, and no stand-in running.
 #include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include <cerrno>
 #include <cstdio>
@@ -130,5 +136,41 @@ TEST_P(InjectedFault, EndsClearlyAndLeavesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Table, InjectedFault, ::testing::ValuesIn(Faults),
                          [](const ::testing::TestParamInfo<Fault>& info) { return info.param.name; });
+
+// Checks `done` every few milliseconds until it holds, for a few minutes
+// at most: a wait for an event that another process makes.
+template <typename Done>
+bool Await(Done done) {
+  const auto patience = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > patience) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+// The process that runs the child killed outright in the middle of a run:
+// its shepherd sees the control pipe close and stops the run all the same.
+TEST(RunnerKilled, LeavesNoChildRunning) {
+  const std::filesystem::path pidFile = std::filesystem::temp_directory_path() /
+                                        ("prumer-process-killed-" + std::to_string(getpid()));
+  std::filesystem::remove(pidFile);
+  std::vector<std::string> words = {PRUMER_PROCESS_PROBE, StandIn, "pid-file", pidFile.string(), "grandchild",
+                                    "hang"};
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  pid_t probe;
+  ASSERT_EQ(posix_spawn(&probe, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+
+  long standIn = 0;
+  ASSERT_TRUE(Await([&] { return static_cast<bool>(std::ifstream(pidFile) >> standIn); }))
+      << "the stand-in never started";
+  kill(probe, SIGKILL);
+  waitpid(probe, nullptr, 0);
+  EXPECT_TRUE(Await([&] { return kill(static_cast<pid_t>(standIn), 0) != 0 && errno == ESRCH; }))
+      << "stand-in " << standIn << " left running";
+  std::filesystem::remove(pidFile);
+}
 
 }  // namespace

@@ -13,13 +13,12 @@
 // --spend-fork makes one fork of its own first, and reaps it: strace counts
 // each process's calls apart, so a fault injected into the first fork then
 // meets this one, or, when strace follows children, the shepherd's.
+#include <dirent.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -29,9 +28,15 @@ namespace {
 
 using prumer::process::Ending;
 
+// The C library's calls rather than the C++ library's, here and below: the
+// sanitizers' checks of those make pipes and writes of their own, which
+// would meet the faults injected for the run.
 long OpenDescriptors() {
+  DIR* directory = opendir("/proc/self/fd");
+  if (directory == nullptr) return -1;
   long count = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+  while (readdir(directory) != nullptr) ++count;
+  closedir(directory);
   return count;
 }
 
@@ -70,7 +75,7 @@ int main(int argc, char** argv) {
       if (spent == 0) _exit(0);
       if (spent > 0) waitpid(spent, nullptr, 0);
     } else {
-      std::cerr << "process_probe: unknown option " << option << "\n";
+      std::fprintf(stderr, "process_probe: unknown option %s\n", option.c_str());
       return 2;
     }
   }
@@ -95,11 +100,9 @@ int main(int argc, char** argv) {
     break;
   }
 
-  std::cout << "ending " << Name(result.ending) << "\n"
-            << "status " << (result.ending == Ending::Signalled ? result.signal : result.exitStatus) << "\n"
-            << "output " << Escaped(result.standardOutput) << "\n"
-            << "reason " << result.startError << "\n"
-            << "descriptors-left " << descriptorsLeft << "\n"
-            << "children-left " << children << "\n";
+  std::printf("ending %s\nstatus %lld\noutput %s\nreason %s\ndescriptors-left %ld\nchildren-left %ld\n",
+              Name(result.ending),
+              static_cast<long long>(result.ending == Ending::Signalled ? result.signal : result.exitStatus),
+              Escaped(result.standardOutput).c_str(), result.startError.c_str(), descriptorsLeft, children);
   return 0;
 }
