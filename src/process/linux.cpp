@@ -35,8 +35,6 @@
 
 #include "process/child_process.h"
 
-extern char** environ;
-
 namespace prumer::process {
 
 namespace {
@@ -646,14 +644,19 @@ RunResult Run(const RunRequest& request) {
   launch.memoryLimit = request.memoryLimit;
   launch.fileSizeLimit = request.fileSizeLimit;
 
-  UniqueFd childInput, input;
+  UniqueFd childInput;
+  UniqueFd input;
   if (request.inputKind == InputKind::File) {
     std::string why;
     std::optional<UniqueFd> file = InputFile(request.input, why);
     if (!file) return NotStarted(why);
     childInput = std::move(*file);
   }
-  std::optional<Pipe> inputPipe, output, error, status, control;
+  std::optional<Pipe> inputPipe;
+  std::optional<Pipe> output;
+  std::optional<Pipe> error;
+  std::optional<Pipe> status;
+  std::optional<Pipe> control;
   if ((request.inputKind == InputKind::Pipe && !(inputPipe = MakePipe())) || !(output = MakePipe()) ||
       !(error = MakePipe()) || !(status = MakePipe()) || !(control = MakePipe()))
     return NotStarted("cannot make a pipe: " + SystemMessage(errno));

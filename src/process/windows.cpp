@@ -77,8 +77,7 @@ std::string SystemMessage(DWORD error) {
       error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
   std::string message = Narrow(text, static_cast<int>(size));
   LocalFree(text);
-  for (char& c : message)
-    if (c == '\r' || c == '\n') c = ' ';
+  std::replace_if(message.begin(), message.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
   while (!message.empty() && message.back() == ' ') message.pop_back();
   return message.empty() ? "error " + std::to_string(error) : message;
 }
