@@ -334,8 +334,11 @@ void KillDescendants(pid_t self, pid_t command) {
   // Nothing of another run's: a pipe end kept here would hold that run open.
   CloseFrom(FirstFreeSlot);
   // Its place in the tree: the subreaper of everything the command starts.
-  // Without it an orphan would escape to init: refused rather than leaked.
-  if (prctl(PR_SET_CHILD_SUBREAPER, 1) != 0) {
+  // A system that has none (EINVAL: a user-mode emulator) still has the
+  // command's session killed, and this process stops reading the output
+  // once the shepherd is gone; a descendant that left the session then
+  // escapes. Any other refusal refuses the run.
+  if (prctl(PR_SET_CHILD_SUBREAPER, 1) != 0 && errno != EINVAL) {
     SendRecord(Report::ForkFailed, errno);
     _exit(0);
   }
@@ -548,22 +551,35 @@ class Watch {
     input_.Reset();
   }
 
-  void ReadOutput(UniqueFd& fd, std::string& kept) {
+  // Reads what the pipe holds, closing it at its end; false when it holds
+  // nothing yet.
+  bool ReadOutput(UniqueFd& fd, std::string& kept) {
     std::array<char, 65536> buffer;
     const ssize_t count = read(fd.Get(), buffer.data(), buffer.size());
     if (count < 0) {
-      if (errno != EINTR && errno != EAGAIN) Fail("cannot read the command's output: " + SystemMessage(errno));
-      return;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) return false;
+      if (errno != EINTR) Fail("cannot read the command's output: " + SystemMessage(errno));
+      return true;
     }
     if (count == 0) {
       fd.Reset();
-      return;
+      return true;
     }
     const std::size_t taken = result_.standardOutput.size() + result_.standardError.size();
     const std::size_t room = request_.outputLimit - std::min(taken, request_.outputLimit);
     const std::size_t got = static_cast<std::size_t>(count);
     kept.append(buffer.data(), std::min(got, room));
     if (got > room) StopRun(Stop::Output);
+    return true;
+  }
+
+  // Reads what the pipe holds without waiting for more, and closes it.
+  void Drain(UniqueFd& fd, std::string& kept) {
+    if (!fd.IsOpen()) return;
+    fcntl(fd.Get(), F_SETFL, fcntl(fd.Get(), F_GETFL) | O_NONBLOCK);
+    while (fd.IsOpen() && ReadOutput(fd, kept)) {
+    }
+    fd.Reset();
   }
 
   void ReadStatus() {
@@ -577,7 +593,11 @@ class Watch {
       return;
     }
     if (count == 0) {
+      // The shepherd is gone, and with it every process it could stop:
+      // what the output holds now is all of it.
       status_.Reset();
+      Drain(output_, result_.standardOutput);
+      Drain(error_, result_.standardError);
       return;
     }
     pendingBytes_ += static_cast<std::size_t>(count);

@@ -21,6 +21,7 @@
 #else
 #include <dirent.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -224,6 +225,11 @@ TEST(OutputLimit, CountsBothStreamsTogether) {
 // the child, and the grandchild (on Linux in a session of its own, its
 // parent gone) is no longer there when Run returns.
 TEST(Descendants, AreStoppedWhenTheChildEndsOrIsStopped) {
+#if !defined(_WIN32)
+  int subreaper = 0;
+  if (prctl(PR_GET_CHILD_SUBREAPER, &subreaper) != 0)
+    GTEST_SKIP() << "no child subreaper here (a user-mode emulator): a process in a session of its own escapes";
+#endif
   struct Ends {
     const char* name;
     std::vector<std::string> actions;

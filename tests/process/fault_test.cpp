@@ -80,8 +80,10 @@ const Fault Faults[] = {
      "cannot start a process: Resource temporarily unavailable"},
     {"ShepherdsFork", {"-f", "-e", "inject=clone:error=EAGAIN:when=1"}, {"--spend-fork"}, "NotStarted",
      "cannot start a process: Resource temporarily unavailable"},
-    {"Subreaper", {"-f", "-e", "inject=prctl:error=EINVAL:when=1"}, {}, "NotStarted",
-     "cannot start a process: Invalid argument"},
+    {"SubreaperRefused", {"-f", "-e", "inject=prctl:error=EPERM:when=1"}, {}, "NotStarted",
+     "cannot start a process: Operation not permitted"},
+    // A system without one: the run goes on.
+    {"SubreaperUnknown", {"-f", "-e", "inject=prctl:error=EINVAL:when=1"}, {}, "Exited", Echoed},
     {"Exec", {"-f", "-P", StandIn, "-e", "inject=execve:error=EACCES"}, {}, "NotStarted",
      "cannot run " + StandIn + ": Permission denied"},
     {"InputWrite", {"-e", "inject=write:error=EIO:when=1"}, {}, "NotStarted",
