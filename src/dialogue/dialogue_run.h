@@ -14,7 +14,9 @@ namespace prumer {
 // the floating-point environment is the program's during the run and the
 // caller's again after it. The dialogue's state is global: one run at a time,
 // on one thread. Memory that runs out ends the process with the report, as it
-// ends the program.
+// ends the program. The process is to be prepared as the program's start-up
+// prepares it (platform::PrepareProcess), so that a failure is reported
+// rather than handed to the system's crash handling.
 int RunWholeDialogue(platform::Platform& system);
 
 }  // namespace prumer

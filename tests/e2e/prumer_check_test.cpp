@@ -46,11 +46,12 @@ std::vector<std::string> CheckCommand(const std::vector<std::string>& arguments)
   return command;
 }
 
-// The program under test as prumer-check's COMMAND.
+// The program under test as prumer-check's COMMAND: through the launcher
+// under an emulator, which starts no foreign program itself; under Wine as a
+// Windows program, which Wine's prumer-check starts as one.
 std::vector<std::string> ProgramAsCommand() {
-  std::vector<std::string> command = ProgramCommand();
-  command.back() = ProgramPath(command.back());
-  return command;
+  if (WindowsTarget()) return {ProgramPath(ProgramBinary())};
+  return ProgramCommand();
 }
 
 std::string ShellQuoted(const std::string& word) {
