@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
 #include "dialogue/dialogue_run.h"
 #include "platform/platform.h"
@@ -21,8 +22,8 @@ class MemoryPlatform final : public platform::Platform {
  public:
   explicit MemoryPlatform(std::string_view input) : input_(input) {}
 
-  std::string standardOutput;
-  std::string standardError;
+  std::string& StandardOutput() { return standardOutput_; }
+  const std::string& StandardError() const { return standardError_; }
 
   platform::Handle GetStdHandle(platform::StandardStream stream) override {
     switch (stream) {
@@ -45,7 +46,7 @@ class MemoryPlatform final : public platform::Platform {
 
   bool WriteFile(platform::Handle handle, const std::uint8_t* data, std::uint32_t size,
                  std::uint32_t& bytesWritten) override {
-    (handle == ErrorHandle ? standardError : standardOutput)
+    (handle == ErrorHandle ? standardError_ : standardOutput_)
         .append(reinterpret_cast<const char*>(data), size);
     bytesWritten = size;
     return true;
@@ -55,6 +56,8 @@ class MemoryPlatform final : public platform::Platform {
 
  private:
   std::string_view input_;
+  std::string standardOutput_;
+  std::string standardError_;
 };
 
 }  // namespace
@@ -63,8 +66,8 @@ Expectation Expect(const std::string& input) {
   MemoryPlatform system(input);
   Expectation expectation;
   expectation.exitStatus = RunWholeDialogue(system);
-  expectation.standardOutput = std::move(system.standardOutput);
-  expectation.failureMessage = ReportMessageLine(system.standardError);
+  expectation.standardOutput = std::move(system.StandardOutput());
+  expectation.failureMessage = ReportMessageLine(system.StandardError());
   return expectation;
 }
 

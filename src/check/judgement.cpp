@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <iterator>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -111,6 +112,7 @@ std::string Seconds(std::chrono::milliseconds time) {
 std::string SignalName(int signal) {
   struct Named {
     int number;
+    // cppcheck-suppress unusedStructMember ; read through the entry that find_if gives
     const char* name;
   };
   static constexpr Named Names[] = {
@@ -130,10 +132,10 @@ std::string SignalName(int signal) {
     {SIGPIPE, "SIGPIPE, a write to a pipe nobody reads"},
 #endif
   };
-  for (const Named& named : Names) {
-    if (named.number == signal) return std::to_string(signal) + " (" + named.name + ")";
-  }
-  return std::to_string(signal);
+  const auto* const named = std::find_if(std::begin(Names), std::end(Names),
+                                         [signal](const Named& n) { return n.number == signal; });
+  if (named == std::end(Names)) return std::to_string(signal);
+  return std::to_string(signal) + " (" + named->name + ")";
 }
 
 // The first difference of standard output as a reason, and the lines that show it.

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <limits>
+#include <numeric>
 #include <string_view>
 #include <system_error>
 
@@ -79,9 +80,10 @@ std::chrono::milliseconds Seconds(std::string_view text) {
       fraction.find_first_not_of("0123456789") != std::string_view::npos || whole.size() > 6) {
     throw refuse();
   }
-  std::uint64_t milliseconds = 0;
-  for (const char digit : whole) milliseconds = milliseconds * 10 + static_cast<std::uint64_t>(digit - '0');
-  milliseconds *= 1000;
+  std::uint64_t milliseconds =
+      1000 * std::accumulate(whole.begin(), whole.end(), std::uint64_t{0}, [](std::uint64_t sum, char digit) {
+        return sum * 10 + static_cast<std::uint64_t>(digit - '0');
+      });
   std::uint64_t scale = 100;
   for (const char digit : fraction) {
     milliseconds += static_cast<std::uint64_t>(digit - '0') * scale;

@@ -98,9 +98,11 @@ std::string Quoted(std::string_view text) { return "\"" + Visible(text) + "\""; 
 }  // namespace
 
 OutputPart PartAt(std::string_view output, std::size_t offset) {
-  for (OutputPart& part : ReadParts(output)) {
-    if (offset >= part.begin && offset < part.end) return part;
-  }
+  const std::vector<OutputPart> parts = ReadParts(output);
+  const auto holding = std::find_if(parts.begin(), parts.end(), [offset](const OutputPart& part) {
+    return offset >= part.begin && offset < part.end;
+  });
+  if (holding != parts.end()) return *holding;
   OutputPart beyond;
   beyond.begin = beyond.end = output.size();
   return beyond;

@@ -18,7 +18,7 @@ namespace {
 // A run may write this many times prumer's output, and this much beside,
 // before it is stopped as a flood.
 constexpr std::size_t OutputLimitFactor = 8;
-constexpr std::size_t OutputLimitSlack = 64 * 1024;
+constexpr std::size_t OutputLimitSlack = std::size_t{64} * 1024;
 
 struct Prepared {
   const Case* source;
@@ -69,10 +69,11 @@ std::vector<Case> SelectCases(const Options& options) {
   std::vector<Case> generated = RandomCases(options.randomCount, options.seed);
   std::move(generated.begin(), generated.end(), std::back_inserter(cases));
   if (options.selected.empty()) return cases;
-  for (const std::string& name : options.selected) {
-    if (std::none_of(cases.begin(), cases.end(), [&](const Case& c) { return c.name == name; })) {
-      throw UsageError{"no case is named '" + name + "' (--list names them)"};
-    }
+  const auto missing = std::find_if(options.selected.begin(), options.selected.end(), [&](const std::string& name) {
+    return std::none_of(cases.begin(), cases.end(), [&](const Case& c) { return c.name == name; });
+  });
+  if (missing != options.selected.end()) {
+    throw UsageError{"no case is named '" + *missing + "' (--list names them)"};
   }
   std::erase_if(cases, [&](const Case& c) {
     return std::find(options.selected.begin(), options.selected.end(), c.name) ==
