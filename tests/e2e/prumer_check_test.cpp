@@ -115,10 +115,12 @@ TEST(PrumerCheckTest, PrumerPassesEveryCaseBuiltInAndGenerated) {
                               ProgramAsCommand());
     EXPECT_EQ(run.ending, ExitedWith(0)) << run.output << run.error;
     const std::vector<std::string> lines = Lines(run.output);
-    ASSERT_FALSE(lines.empty());
-    EXPECT_TRUE(lines.back().ends_with(" passed, 0 failed")) << lines.back();
-    for (std::size_t k = 0; k + 1 < lines.size(); ++k) EXPECT_TRUE(lines[k].starts_with("PASS ")) << lines[k];
-    EXPECT_EQ(lines.size(), Lines(RunToEnd("", {}, CheckCommand({"--list", "--random", "100", "--seed", "7"})).output).size() + 1);
+    // One line for each case, in the cases' order whatever the order the runs end in.
+    const std::vector<std::string> names =
+        Lines(RunToEnd("", {}, CheckCommand({"--list", "--random", "100", "--seed", "7"})).output);
+    ASSERT_EQ(lines.size(), names.size() + 1) << run.output;
+    for (std::size_t k = 0; k < names.size(); ++k) EXPECT_EQ(lines[k], "PASS " + names[k]);
+    EXPECT_EQ(lines.back(), std::to_string(names.size()) + " passed, 0 failed");
   }
 }
 
