@@ -91,6 +91,14 @@ std::string ReadWhole(const std::filesystem::path& path) {
   return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
 }
 
+// A process that has ended but is not yet reaped (by init, say) runs no more.
+bool Running(pid_t pid) {
+  if (kill(pid, 0) != 0) return errno != ESRCH;
+  const std::string stat = ReadWhole("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t nameEnd = stat.rfind(')');
+  return nameEnd == std::string::npos || stat.substr(nameEnd + 2, 1) != "Z";
+}
+
 class ScratchFolder {
  public:
   ScratchFolder() {
@@ -246,8 +254,7 @@ TEST_F(StandInTest, LeavesNoProcessBehind) {
     EXPECT_NE(run.output.find(left.reported), std::string::npos) << run.output;
     ASSERT_TRUE(std::filesystem::exists(pidFile)) << run.output;
     const pid_t pid = std::stoi(ReadWhole(pidFile));
-    EXPECT_EQ(kill(pid, 0), -1) << "process " << pid << " is still there";
-    EXPECT_EQ(errno, ESRCH);
+    EXPECT_FALSE(Running(pid)) << "process " << pid << " of '" << left.script << "' is still there";
   }
 }
 
