@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <utility>
 #include <set>
 
 #include "check/expectation.h"
@@ -34,6 +38,23 @@ TEST(CasesTest, RandomCasesComeFromTheSeedAloneTheSameOnEverySystem) {
                                       [](const Case& c) { return Expect(c.input).exitStatus == 1; });
   EXPECT_GT(failures, 0);
   EXPECT_LT(failures, 100);
+}
+
+TEST(CasesTest, ATeachersFolderGivesItsInFilesInNameOrder) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "prumer-check-cases-test";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder / "nested.in");
+  for (const auto& [name, bytes] : {std::pair{"b.in", "1\r\n2\r\n"}, std::pair{"a.in", "0\n"},
+                                    std::pair{"notes.txt", "x"}}) {
+    std::ofstream(folder / name, std::ios::binary) << bytes;
+  }
+  const std::vector<Case> cases = CasesFromDirectory(folder);
+  ASSERT_EQ(cases.size(), 2u);
+  EXPECT_EQ(cases[0].name, "a");
+  EXPECT_EQ(cases[1].name, "b");
+  EXPECT_EQ(cases[1].input, "1\r\n2\r\n");
+  std::filesystem::remove_all(folder);
+  EXPECT_THROW(CasesFromDirectory(folder), std::runtime_error);
 }
 
 TEST(ExpectationTest, EachRunStartsAfresh) {
