@@ -32,6 +32,7 @@ const char* const HelpText =
     "  --timeout SECONDS  how long a case may run (5)\n"
     "  --jobs N           run N cases side by side (1); the report keeps their order\n"
     "  --input pipe|file  give the input through a pipe or as a file (pipe)\n"
+    "  --memory MIB       the memory a case's program may take, 0 for no limit (2048)\n"
     "\n"
     "Judging systems:\n"
     "  --export DIR       write each case as DIR/NAME.in and prumer's output as\n"
@@ -56,6 +57,8 @@ constexpr unsigned MaxJobs = 64;
 constexpr std::uint64_t MaxRandomCases = 1'000'000;
 // A day, in milliseconds: longer is surely a mistake.
 constexpr std::uint64_t MaxTimeLimit = 86'400'000;
+// A terabyte, in MiB.
+constexpr std::uint64_t MaxMemory = 1'048'576;
 
 std::uint64_t Whole(std::string_view option, std::string_view text, std::uint64_t largest) {
   std::uint64_t value = 0;
@@ -151,6 +154,8 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
     } else if (argument == "--jobs") {
       options.jobs = static_cast<unsigned>(Whole(argument, value(argument), MaxJobs));
       if (options.jobs == 0) throw UsageError{"--jobs takes a whole number from 1 to 64, not 0"};
+    } else if (argument == "--memory") {
+      options.memoryLimit = Whole(argument, value(argument), MaxMemory);
     } else if (argument == "--input") {
       const std::string& kind = value(argument);
       if (kind != "pipe" && kind != "file") {

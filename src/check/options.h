@@ -33,6 +33,8 @@ struct Options {
   std::chrono::milliseconds timeLimit{5000};
   unsigned jobs = 1;
   process::InputKind inputKind = process::InputKind::Pipe;
+  // MiB a case's program may take; 0 for no limit.
+  std::uint64_t memoryLimit = 2048;
   std::vector<std::string> command;
   std::filesystem::path exportDirectory;
   std::filesystem::path validateInput;

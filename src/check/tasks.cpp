@@ -33,6 +33,7 @@ process::RunRequest RequestFor(const Options& options, const Prepared& prepared)
   request.inputKind = options.inputKind;
   request.timeLimit = options.timeLimit;
   request.outputLimit = prepared.outputLimit;
+  request.memoryLimit = options.memoryLimit << 20;
   return request;
 }
 

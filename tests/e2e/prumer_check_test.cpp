@@ -74,6 +74,10 @@ std::string Seconds(std::chrono::milliseconds time) {
 // prumer-check's options, then -- and the command.
 Outcome Check(std::vector<std::string> options, const std::vector<std::string>& command,
               std::string_view input = {}) {
+#if defined(PRUMER_SANITIZED)
+  // A sanitized program maps terabytes of shadow memory.
+  options.insert(options.end(), {"--memory", "0"});
+#endif
   options.push_back("--");
   options.insert(options.end(), command.begin(), command.end());
   return RunToEnd(input, {}, CheckCommand(options));
