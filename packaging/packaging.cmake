@@ -10,21 +10,31 @@ set(PRUMER_MAINTAINER "prumer developers <developers@prumer.example>"
 
 if(WIN32)
   install(TARGETS prumer RUNTIME DESTINATION .)
+  if(TARGET prumer-check)
+    install(TARGETS prumer-check RUNTIME DESTINATION .)
+  endif()
   install(FILES README.md LICENSE DESTINATION .)
   return()
 endif()
 
-install(TARGETS prumer RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# The installed program is stripped; its debug information is installed
-# beside it under lib/debug, so a reported failure offset still leads to
+# prumer, and prumer-check beside it where it is built.
+set(prumer_programs prumer)
+if(TARGET prumer-check)
+  list(APPEND prumer_programs prumer-check)
+endif()
+install(TARGETS ${prumer_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The installed programs are stripped; their debug information is installed
+# beside them under lib/debug, so a reported failure offset still leads to
 # its source line.
 if(CMAKE_OBJCOPY AND CMAKE_READELF)
-  install(CODE "
-    set(PRUMER_PROGRAM \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/prumer\")
-    set(PRUMER_DEBUG_ROOT \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/debug\")
-    set(PRUMER_OBJCOPY \"${CMAKE_OBJCOPY}\")
-    set(PRUMER_READELF \"${CMAKE_READELF}\")
-    include(\"${PROJECT_SOURCE_DIR}/packaging/split_debug_info.cmake\")")
+  foreach(program IN LISTS prumer_programs)
+    install(CODE "
+      set(PRUMER_PROGRAM \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${program}\")
+      set(PRUMER_DEBUG_ROOT \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/debug\")
+      set(PRUMER_OBJCOPY \"${CMAKE_OBJCOPY}\")
+      set(PRUMER_READELF \"${CMAKE_READELF}\")
+      include(\"${PROJECT_SOURCE_DIR}/packaging/split_debug_info.cmake\")")
+  endforeach()
 endif()
 
 # The copyright file in Debian's machine-readable form, from LICENSE.
@@ -58,6 +68,9 @@ function(prumer_install_compressed source destination)
   install(FILES ${source} DESTINATION ${destination})
 endfunction()
 prumer_install_compressed(${PROJECT_SOURCE_DIR}/doc/prumer.1 ${CMAKE_INSTALL_MANDIR}/man1)
+if(TARGET prumer-check)
+  prumer_install_compressed(${PROJECT_SOURCE_DIR}/doc/prumer-check.1 ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
 prumer_install_compressed(${PROJECT_BINARY_DIR}/changelog ${CMAKE_INSTALL_DOCDIR})
 install(FILES README.md ${PROJECT_BINARY_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
@@ -78,7 +91,8 @@ set(CPACK_PACKAGE_DESCRIPTION
 input one per line, lists them back and prints their mean with two
 decimals. Numbers are decimal or hexadecimal within the signed 32-bit
 range; a failure is reported on standard error with the place in the
-program that failed.")
+program that failed. prumer-check holds a program written to do the same
+against prumer, byte for byte, and explains the first difference.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
 include(CPack)

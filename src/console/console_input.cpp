@@ -16,6 +16,8 @@ namespace prumer {
 
 ConsoleInput StandardInput{&platform::SystemPlatform()};
 
+void ResetStandardInput(platform::Platform& system) { StandardInput = ConsoleInput{&system}; }
+
 namespace {
 
 constexpr std::uint8_t EndOfInputMark = 26;

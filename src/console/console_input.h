@@ -7,6 +7,10 @@
 
 namespace prumer {
 
+namespace platform {
+class Platform;
+}
+
 inline constexpr std::uint32_t InputBlockSize = 128;
 inline constexpr std::size_t WordCapacity = 32;
 
@@ -15,6 +19,11 @@ struct ConsoleInput;
 
 // The program's standard input.
 extern ConsoleInput StandardInput;
+
+// Puts the program's standard input over `system` as it is at start-up: not
+// yet opened, nothing read. For running the dialogue more than once in one
+// process over platforms of its own (dialogue/dialogue_run.h).
+void ResetStandardInput(platform::Platform& system);
 
 // Reads one number's word; 0 at end of input. A word that is not a number
 // leaves code 106.

@@ -16,6 +16,8 @@ namespace prumer {
 
 ConsoleOutput StandardOutput{&platform::SystemPlatform()};
 
+void ResetStandardOutput(platform::Platform& system) { StandardOutput = ConsoleOutput{&system}; }
+
 namespace {
 
 static_assert(LongestIntegerForm <= OutputPieceCapacity);

@@ -9,6 +9,10 @@
 
 namespace prumer {
 
+namespace platform {
+class Platform;
+}
+
 inline constexpr std::uint32_t OutputBufferSize = 128;
 
 // A byte stream written through one buffer; its state is the channel's own.
@@ -16,6 +20,10 @@ struct ConsoleOutput;
 
 // The program's standard output.
 extern ConsoleOutput StandardOutput;
+
+// Puts the program's standard output over `system` as it is at start-up: not
+// yet opened, nothing buffered, no failed write (dialogue/dialogue_run.h).
+void ResetStandardOutput(platform::Platform& system);
 
 // The text in the ANSI code page.
 void WriteText(ConsoleOutput& output, std::u16string_view text);

@@ -32,7 +32,9 @@ constexpr std::string_view HelpText =
     "\r\n"
     "The manual: man prumer once installed, man ./prumer.1 beside the Linux\r\n"
     "program, README.md beside prumer.exe and prumer.js, doc/prumer.1 in the\r\n"
-    "source tree.\r\n";
+    "source tree. prumer-check, beside prumer in the Linux and Windows\r\n"
+    "releases, checks a program written to do the same against prumer, byte\r\n"
+    "for byte (man prumer-check, or its prumer-check.1).\r\n";
 
 // Help or version on standard output; when it cannot be written, one line on
 // standard error says so and why, as far as that stream can still be written.

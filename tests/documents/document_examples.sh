@@ -21,9 +21,9 @@ trap 'rm -rf "$work"' EXIT
 # The examples of a Markdown file: fenced blocks of the info string console.
 markdown_examples() {  # file
   awk -v file="$1" '
-    /^ *```console$/ { inside = 1; print "@example " file ":" FNR + 1; next }
+    /^ *```console$/ { inside = 1; indent = index($0, "`") - 1; print "@example " file ":" FNR + 1; next }
     inside && /^ *```$/ { inside = 0; next }
-    inside { sub(/^ */, ""); print }' "$1"
+    inside { print substr($0, indent + 1) }' "$1"
 }
 
 # The examples of a manual page: literal displays whose first line is a
@@ -78,9 +78,10 @@ without_last_line_end() {
     END { if (held) print "" }'
 }
 
-# Each example runs in a folder of its own: the program as build/prumer (the
-# source tree's) and ./prumer (an archive's), and the programs of its folder
-# on the PATH, for PRUMER_BINARY; prumer.js for PRUMER_JS.
+# Each example runs in a folder of its own: the program and prumer-check
+# beside it as build/NAME (the source tree's) and ./NAME (an archive's), and
+# the programs of its folder on the PATH, for PRUMER_BINARY; prumer.js for
+# PRUMER_JS.
 failed=0 ran=0
 for ((n = 1; n <= count; ++n)); do
   example=$work/$n place=$(cat "$work/$n/place")
@@ -105,8 +106,11 @@ for ((n = 1; n <= count; ++n)); do
     chmod +x "$folder/bin/prumer"
     path=$folder/bin:$PATH
   else
-    ln -s "$(realpath "$PRUMER_BINARY")" "$folder/build/prumer"
-    ln -s "$(realpath "$PRUMER_BINARY")" "$folder/prumer"
+    for program in "$PRUMER_BINARY" "$(dirname "$PRUMER_BINARY")/prumer-check"; do
+      [[ -e $program ]] || continue
+      ln -s "$(realpath "$program")" "$folder/build/$(basename "$program")"
+      ln -s "$(realpath "$program")" "$folder/$(basename "$program")"
+    done
     path=$(dirname "$(realpath "$PRUMER_BINARY")"):$PATH
   fi
   # What the terminal shows: a CR before a line's end is no character of it,
