@@ -188,11 +188,7 @@
     const focusLost = document.activeElement === buttons.endInput || document.activeElement === document.body;
     buttons.endInput.disabled = true;
     if (focusLost) buttons.runAgain.focus();
-    // The status follows all that the program wrote, once the terminal has
-    // taken it in; the cursor goes, as nothing reads any more.
-    feed.write('\x1B[?25l', () => {
-      if (runs.current === thisRun) showStatus(outcome.text, outcome.exitStatus !== 0);
-    });
+    runs.showEnding(thisRun, outcome, feed, ({text, failed}) => showStatus(text, failed));
   };
 
   buttons.runAgain.addEventListener('click', () => {

@@ -210,6 +210,54 @@ test('a later run ends the one before it, whose end then changes nothing', async
   assert.equal(runs.activeConsole, null);
 });
 
+// A program that writes `output` in 128-byte pieces and ends with `status`.
+const writing = (output, status) => async (host) => ({runProgram: async () => {
+  for (let at = 0; at < output.length; at += 128) await host.write(1, bytes(output.slice(at, at + 128)));
+  return status;
+}});
+
+test('a run\'s ending is shown once the terminal has taken in all it wrote, and never over a later run', async (t) => {
+  const listing = '1234567, '.repeat(PageRun.FeedAhead / 4);
+  const cases = [
+    {name: 'the run still the page\'s', startAnother: false, shown: ['Done: the list and its mean are above.']},
+    {name: 'Run again pressed while the terminal still draws', startAnother: true, shown: []},
+  ];
+  for (const {name, startAnother, shown} of cases) {
+    await t.test(name, async () => {
+      const runs = new PageRun.Runs();
+      const terminal = slowTerminal();
+      const feed = new PageRun.TerminalFeed(terminal);
+      const common = {feed, announce: () => {}, contract, pacer: new PageRun.Pacer(() => 0)};
+      const run = runs.start({bytes: bytes(''), ...common});
+      const outcome = await run.execute(writing(listing, 0));
+      const statuses = [];
+      runs.showEnding(run, outcome, feed, ({text}) => statuses.push(text.replace(/ Run again.*/, '')));
+      // The terminal takes in what it holds now, and the feed gives it more.
+      for (const {data, done} of terminal.pending.splice(0)) {
+        terminal.taken.push(data);
+        done();
+      }
+      await settled();
+      assert.deepEqual(statuses, [], 'shown while pieces of the listing still wait for the terminal');
+      if (startAnother) runs.start({lines: {read: () => new Promise(() => {})}, ...common});
+      while (terminal.pending.length > 0) terminal.takeAll();
+      assert.deepEqual(statuses, shown);
+      assert.equal(text(terminal.taken.filter((data) => typeof data !== 'string')), listing);
+    });
+  }
+});
+
+test('a run that cannot start is a failure, said in words', async () => {
+  const {run} = runOn();
+  const outcome = await run.execute(() => Promise.reject(new Error('out of memory')));
+  assert.equal(outcome.failed, true);
+  assert.match(outcome.text, /^prumer could not start: out of memory\./);
+  const done = await runOn().run.execute(writing('Zadej pocet: ', 0));
+  assert.equal(done.failed, false);
+  const failed = await runOn().run.execute(writing('', 1));
+  assert.equal(failed.failed, true);
+});
+
 test('a run\'s end in plain words, with its exit status', () => {
   const cases = [
     {status: 0, report: '', words: 'Done: the list and its mean are above. Run again starts over. (exit status 0)'},
