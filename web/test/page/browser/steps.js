@@ -12,9 +12,13 @@ const ExitStatus = /\(exit status (\d+)\)$/;
 const stepsOn = (page) => {
   const screen = () => page.evaluate(() => window.readScreen());
   const shown = async () => (await screen()).lines.map((line) => `  |${line}\n`).join('');
-  // The page's errors so far, its own and those the driver saw.
+  // The page's errors so far, its own and those the driver saw, and the
+  // style sheets it could not load: a driver that puts the page's listeners
+  // in only after its load (WebKit's) sees no error of the load itself.
   const expectNoErrors = async () => {
-    const errors = [...page.errors(), ...await page.evaluate(() => window.testPageErrors)];
+    const errors = [...page.errors(), ...await page.evaluate(() => [...window.testPageErrors,
+      ...[...document.querySelectorAll('link[rel~="stylesheet"]')].filter((link) => !link.sheet)
+          .map((link) => `failed to load ${link.href}`)])];
     if (errors.length > 0) throw new Error(`the page reported errors:\n  ${errors.join('\n  ')}`);
   };
   // Resolves with the predicate's value once it holds, as the page changes.
@@ -104,6 +108,20 @@ const stepsOn = (page) => {
       throw new Error(`a screen reader is given:\n${show(announced)}but the program wrote:\n${show(expected)}`);
     }
   };
+  // The last announcement ends with `english`, in an element of its own
+  // marked lang="en" within the Czech log, so that a screen reader reads it
+  // in an English voice.
+  const expectMarkedEnglish = async (english) => {
+    const last = await page.evaluate(() => {
+      const entry = document.querySelector('#announcements p:last-child');
+      const part = entry?.lastElementChild;
+      return {text: part?.textContent.replace(/\n+$/, ''), lang: part?.lang, last: part === entry?.lastChild};
+    });
+    if (last.text !== english || last.lang !== 'en' || !last.last) {
+      throw new Error(`the last announcement does not end with ${JSON.stringify(english)} marked lang="en": ` +
+        `its last element says ${JSON.stringify(last.text)}, lang="${last.lang}"`);
+    }
+  };
   const focused = () => page.evaluate(() => {
     const active = document.activeElement;
     const terminal = document.getElementById('terminal');
@@ -159,7 +177,7 @@ const stepsOn = (page) => {
   };
   return {
     page, screen, settled, press, type, paste, promptShown, endStatus, expectStatus, expectScreen,
-    expectAnnounced, focused, expectFocus, expectSaveEnabled, runAgain, waitFor, expectNoErrors,
+    expectAnnounced, expectMarkedEnglish, focused, expectFocus, expectSaveEnabled, runAgain, waitFor, expectNoErrors,
     expectEvaluationRefused,
   };
 };
