@@ -140,6 +140,22 @@ test('a file as standard input is read in the sizes asked for, then as ended', (
   assert.equal(host.read(0, 128).length, 0);
 });
 
+test('a file\'s reads give the page its turn once a slice has gone, so that it draws while a large file is read',
+    async () => {
+      let now = 0;
+      let turns = 0;
+      const pacer = new PageRun.Pacer(() => now, async () => {
+        ++turns;
+      });
+      const {host} = runOn({bytes: bytes('3\n4\n8\n16\n\n'), pacer});
+      assert.equal(text([host.read(0, 4)]), '3\n4\n');
+      now = 20;
+      const later = host.read(0, 4);
+      assert.ok(later instanceof Promise, 'a read after a whole slice is answered at once, the page kept waiting');
+      assert.equal(text([await later]), '8\n16');
+      assert.equal(turns, 1);
+    });
+
 test('an ended run\'s reads and writes never settle and reach nothing', async () => {
   const {run, host, terminal, announced} = runOn({bytes: bytes('1\n')});
   run.end();

@@ -156,7 +156,7 @@ const stepsOn = (page) => {
       const reported = new Promise((resolve) => {
         document.addEventListener('securitypolicyviolation',
             (event) => resolve(`${event.effectiveDirective} ${event.blockedURI}`), {once: true});
-        setTimeout(() => resolve('none'), patienceMs);
+        setTimeout(() => resolve(`no violation within ${patienceMs / 1000} s`), patienceMs);
       });
       const evaluated = await new Promise((resolve) => setTimeout(() => {
         try {
