@@ -513,6 +513,28 @@ const cases = [
       const {page} = steps;
       await steps.promptShown();
       await expectInView(steps, '360×740, loaded');
+      // Zoomed in, as a pinch does, the visual viewport is half the window's
+      // height, as with an on-screen keyboard over the page: the terminal's
+      // rows follow the visual viewport, not the window.
+      const zoom = async (pageScaleFactor) => {
+        await page.evaluate(() => {
+          window.testResized = new Promise((resolve) => window.visualViewport.addEventListener('resize', resolve, {once: true}));
+        });
+        const zooming = await page.raw.createCDPSession();
+        await zooming.send('Emulation.setPageScaleFactor', {pageScaleFactor});
+        await zooming.detach();
+        await page.evaluate(() => window.testResized.then(
+            () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)))));
+        return page.evaluate(() => ({rows: window.prumerTerminal.rows, view: window.visualViewport.height,
+          window: window.innerHeight}));
+      };
+      const whole = await page.evaluate(() => window.prumerTerminal.rows);
+      const zoomed = await zoom(2);
+      if (zoomed.view >= zoomed.window || zoomed.rows >= whole) {
+        throw new Error(`zoomed to a visual viewport ${zoomed.view} pixels high in a window of ${zoomed.window}, ` +
+          `the terminal keeps ${zoomed.rows} of its ${whole} rows`);
+      }
+      if ((await zoom(1)).rows !== whole) throw new Error('the terminal does not regain its rows when zoomed out');
       await page.raw.tap('#terminal');
       const session = await page.raw.createCDPSession();
       const compose = async (word) => {
