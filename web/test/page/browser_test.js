@@ -30,14 +30,14 @@ class CaseSkipped extends Error {}
 
 // Removes the scratch folder once the browser has quit. A helper of the
 // browser's may still hold a folder of it a while longer (WebKit's document
-// portal does): removal tries again, and what stays busy is left to the
-// system's clean-up of temporary files, named in the log, never a failure.
+// portal does): removal tries again, and what it still cannot remove is
+// left to the system's clean-up of temporary files, named in the log. The
+// cases have been judged by then: a leftover is never a failure.
 const removeScratch = (folder) => {
   try {
     fs.rmSync(folder, {recursive: true, force: true, maxRetries: 10, retryDelay: 100});
   } catch (error) {
-    if (error.code !== 'EBUSY') throw error;
-    console.log(`left for the system to remove: ${error.path ?? folder}, busy (${error.message})`);
+    console.log(`left for the system to remove: ${error.path ?? folder} (${error.code}: ${error.message})`);
   }
 };
 
