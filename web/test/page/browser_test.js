@@ -37,7 +37,7 @@ const removeScratch = (folder) => {
   try {
     fs.rmSync(folder, {recursive: true, force: true, maxRetries: 10, retryDelay: 100});
   } catch (error) {
-    console.log(`left for the system to remove: ${error.path ?? folder} (${error.code}: ${error.message})`);
+    console.log(`left for the system to remove: ${error.path ?? folder} (${error.message})`);
   }
 };
 
