@@ -108,18 +108,19 @@ const stepsOn = (page) => {
       throw new Error(`a screen reader is given:\n${show(announced)}but the program wrote:\n${show(expected)}`);
     }
   };
-  // The last announcement ends with `english`, in an element of its own
-  // marked lang="en" within the Czech log, so that a screen reader reads it
-  // in an English voice.
+  // Each announcement that says `english` ends with it, in an element of its
+  // own marked lang="en" within the Czech log, so that a screen reader reads
+  // it in an English voice; and one does.
   const expectMarkedEnglish = async (english) => {
-    const last = await page.evaluate(() => {
-      const entry = document.querySelector('#announcements p:last-child');
-      const part = entry?.lastElementChild;
-      return {text: part?.textContent.replace(/\n+$/, ''), lang: part?.lang, last: part === entry?.lastChild};
-    });
-    if (last.text !== english || last.lang !== 'en' || !last.last) {
-      throw new Error(`the last announcement does not end with ${JSON.stringify(english)} marked lang="en": ` +
-        `its last element says ${JSON.stringify(last.text)}, lang="${last.lang}"`);
+    const ends = await page.evaluate((text) => [...document.querySelectorAll('#announcements p')]
+        .filter((entry) => entry.textContent.includes(text)).map((entry) => {
+          const part = entry.lastElementChild;
+          return {text: part?.textContent, lang: part?.lang, last: part !== null && part === entry.lastChild};
+        }), english);
+    const wrong = ends.filter((end) => end.text !== english || end.lang !== 'en' || !end.last);
+    if (ends.length === 0 || wrong.length > 0) {
+      throw new Error(`${ends.length} announcements say ${JSON.stringify(english)}, and not as an element of ` +
+        `their end marked lang="en": ${wrong.map((end) => `${JSON.stringify(end.text)} lang="${end.lang}"`).join(', ')}`);
     }
   };
   const focused = () => page.evaluate(() => {
