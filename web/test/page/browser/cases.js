@@ -388,6 +388,7 @@ const cases = [
         const terminal = document.getElementById('terminal').getBoundingClientRect();
         return {rows: window.prumerTerminal.rows, top: terminal.top, bottom: controls.bottom, height: window.innerHeight};
       });
+      if (layout.height !== 420) throw new Error(`the window is ${layout.height} pixels high, not 420`);
       // A console's 24 rows do not fit in 420 pixels, but more than the ten
       // below the heading do.
       if (layout.rows < 12 || layout.rows >= 24) {

@@ -86,14 +86,16 @@ const launch = async (engineName, scratch) => {
   const step = (promise, what) => bounded(promise, what, StepPatienceMs);
 
   // One window, which each page opened takes over. Its size is the page's
-  // viewport, as the other engines' is: the window grows by what the
-  // browser's own bars take of it.
+  // viewport, as the other engines' is: the window is as much larger as the
+  // browser's own bars take of it, and is resized only when its viewport is
+  // not the size asked for.
   const open = async ({url, width, height}) => {
-    await step(driver.manage().window().setRect({width, height}), 'window resized');
+    const outer = await step(driver.manage().window().getRect(), 'window size');
     const inner = await step(driver.executeScript('return [window.innerWidth, window.innerHeight];'), 'viewport');
     if (inner[0] !== width || inner[1] !== height) {
-      await step(driver.manage().window().setRect({width: 2 * width - inner[0], height: 2 * height - inner[1]}),
-          'window resized to its viewport');
+      await step(driver.manage().window().setRect({
+        width: outer.width + width - inner[0], height: outer.height + height - inner[1],
+      }), 'window resized to its viewport');
     }
     await step(driver.get(url), `load of ${url}`);
     await step(driver.executeScript(`(${installHelpers})()`), 'helpers installed');
