@@ -33,9 +33,14 @@ const stepsOn = (page) => {
   };
   const screenChanges = (before, what) => waitFor(what, (key) => window.readScreen().key !== key, before);
   // Waits until the terminal has drawn all it was given: it draws on the
-  // frame after its input.
-  const settled = () => page.evaluate(
-      () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+  // frame after its input. A page that draws no frame fails the case.
+  const settled = () => page.evaluate((patienceMs) => new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error(`the page drew no frame within ${patienceMs / 1000} s`)), patienceMs);
+    requestAnimationFrame(() => requestAnimationFrame(() => {
+      clearTimeout(timer);
+      resolve();
+    }));
+  }), PatienceMs);
   const programIdle = () => waitFor('the program to wait for a line or end',
       () => document.getElementById('announcements').getAttribute('aria-busy') === 'false');
   // One key, echoed: a character, or Enter, Backspace, Ctrl+Z.
