@@ -380,7 +380,7 @@ const cases = [
   {
     name: 'a short wide screen: the terminal keeps a useful height, the heading scrolled away if need be',
     run: async ({server, open}) => {
-      const steps = await open(server.url, {width: 960, height: 420});
+      const steps = await open(server.url, {width: 960, height: 420, viewport: true});
       await steps.promptShown();
       await steps.settled();
       const layout = await steps.page.evaluate(() => {
