@@ -20,10 +20,10 @@ constexpr auto QuietPeriod = 300ms;
 
 TEST(PipeOutput, HoldsShortOutputUntilTheEnd) {
   RunningProgram program;
-  EXPECT_EQ(program.AwaitOutput(1, QuietPeriod), "") << "the prompt came before any input";
+  EXPECT_EQ(program.OutputAfter(QuietPeriod), "") << "the prompt came before any input";
 
   program.Type("3\n4\n8\n16\n");
-  EXPECT_EQ(program.AwaitOutput(1, QuietPeriod), "") << "output came during the final wait";
+  EXPECT_EQ(program.OutputAfter(QuietPeriod), "") << "output came during the final wait";
 
   program.Type("\n");
   const Outcome outcome = program.Finish();
@@ -57,7 +57,7 @@ TEST_P(PipeBlocks, ArriveWholeWhileRunningAndTheRestAtTheEnd) {
   program.Type(input);
   const std::size_t expected = GetParam().bytesBeforeEnd;
   program.AwaitOutput(expected);
-  EXPECT_EQ(program.AwaitOutput(expected + 1, QuietPeriod), output.substr(0, expected));
+  EXPECT_EQ(program.OutputAfter(QuietPeriod), output.substr(0, expected));
 
   program.Type("\n");
   const Outcome outcome = program.Finish();
@@ -143,7 +143,8 @@ TEST(TerminalOutput, ArrivesStatementByStatement) {
   RunningProgram program({.input = Stream::Terminal(), .output = Stream::Terminal()});
   const auto awaitScreen = [&program, &screen](std::size_t size) {
     return screen(program.AwaitOutputUntil(
-        [&screen, size](const std::string& drawn) { return screen(drawn).size() >= size; }));
+        [&screen, size](const std::string& drawn) { return screen(drawn).size() >= size; },
+        "a screen of " + std::to_string(size) + " characters"));
   };
 
   std::string expected = "Zadej pocet: ";

@@ -273,28 +273,47 @@ class RunningProgram {
   pid_t Pid() const { return pid_; }
 
   // Queues bytes for standard input and waits until the program has taken
-  // them into the pipe or terminal (or can take no more).
+  // them into the pipe or terminal (or can take no more). A program that
+  // takes none of them within the patience fails the test.
   void Type(std::string_view bytes) {
     if (!input_.IsOpen()) return;
     pendingInput_ += bytes;
     const WaitTimer timer;
-    if (Pump(Clock::now() + Patience(), [this] { return pendingInput_.empty(); })) timer.Done();
-  }
-
-  // Standard output so far, after waiting until at least `size` bytes have
-  // arrived or `limit` has passed. A short limit shows that nothing arrives.
-  const std::string& AwaitOutput(std::size_t size, std::chrono::milliseconds limit = Patience()) {
-    return AwaitOutputUntil([size](const std::string& output) { return output.size() >= size; },
-                            limit);
-  }
-
-  // Standard output so far, after waiting until `enough` holds for it or
-  // `limit` has passed.
-  template <typename Enough>
-  const std::string& AwaitOutputUntil(Enough enough, std::chrono::milliseconds limit = Patience()) {
-    const WaitTimer timer;
-    if (Pump(Clock::now() + limit, [this, &enough] { return enough(std::as_const(outputBytes_)); }))
+    if (Pump(Clock::now() + Patience(), [this] { return pendingInput_.empty(); })) {
       timer.Done();
+    } else {
+      ADD_FAILURE() << "the program did not take its input within the patience ("
+                    << Patience().count() / 1000 << " s): " << pendingInput_.size()
+                    << " bytes left; its output so far: " << ::testing::PrintToString(outputBytes_);
+    }
+  }
+
+  // Standard output so far, once at least `size` bytes have arrived.
+  const std::string& AwaitOutput(std::size_t size) {
+    return AwaitOutputUntil([size](const std::string& output) { return output.size() >= size; },
+                            "the first " + std::to_string(size) + " bytes of output");
+  }
+
+  // Standard output so far, once `enough` holds for it. Output that ends, or
+  // a patience that runs out, before it does fails the test, naming `what`
+  // was awaited and what came.
+  template <typename Enough>
+  const std::string& AwaitOutputUntil(Enough enough, std::string_view what = "the output awaited") {
+    const WaitTimer timer;
+    if (Pump(Clock::now() + Patience(), [this, &enough] { return enough(std::as_const(outputBytes_)); })) {
+      timer.Done();
+    } else {
+      ADD_FAILURE() << what << " did not come within the patience (" << Patience().count() / 1000
+                    << " s)" << (output_.IsOpen() ? "" : ": the output ended first")
+                    << "; the output so far: " << ::testing::PrintToString(outputBytes_);
+    }
+    return outputBytes_;
+  }
+
+  // Standard output so far, after `period` in which the program has been
+  // free to write: only for showing that nothing more arrives.
+  const std::string& OutputAfter(std::chrono::milliseconds period) {
+    Pump(Clock::now() + period, [] { return false; });
     return outputBytes_;
   }
 
@@ -307,7 +326,12 @@ class RunningProgram {
     input_.Reset();
     Pump(deadline, [] { return false; });
     ending_ = Wait(deadline);
-    if (ending_->kind != Ending::Kind::TimedOut) timer.Done();
+    if (ending_->kind != Ending::Kind::TimedOut) {
+      timer.Done();
+    } else {
+      ADD_FAILURE() << "the program did not end within the patience (" << Patience().count() / 1000
+                    << " s) and was killed; its output: " << ::testing::PrintToString(outputBytes_);
+    }
     return {outputBytes_, errorBytes_, *ending_};
   }
 

@@ -10,6 +10,7 @@
 
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -56,8 +57,9 @@ PipeEnds MakePipe() {
   return {UniqueFd(ends[0]), UniqueFd(ends[1])};
 }
 
-// What `from` delivers until `size` bytes have come, it ends or the patience
-// runs out; each read takes at most `piece` bytes, after `pause`.
+// What `from` delivers until `size` bytes have come or it ends; each read
+// takes at most `piece` bytes, after `pause`. A patience that runs out first
+// fails the test.
 std::string ReadFrom(int from, std::size_t size, std::size_t piece = 4096,
                      std::chrono::milliseconds pause = 0ms) {
   const WaitTimer timer;
@@ -68,7 +70,11 @@ std::string ReadFrom(int from, std::size_t size, std::size_t piece = 4096,
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     pollfd watched{from, POLLIN, 0};
-    if (left <= 0 || poll(&watched, 1, static_cast<int>(left)) <= 0) return got;
+    if (left <= 0 || poll(&watched, 1, static_cast<int>(left)) <= 0) {
+      ADD_FAILURE() << "no more than " << got.size() << " of " << size
+                    << " bytes came within the patience (" << Patience().count() / 1000 << " s)";
+      return got;
+    }
     std::this_thread::sleep_for(pause);
     const ssize_t count = read(from, block.data(), std::min(piece, size - got.size()));
     if (count <= 0) break;
@@ -78,13 +84,18 @@ std::string ReadFrom(int from, std::size_t size, std::size_t piece = 4096,
   return got;
 }
 
-// Checks `holds` every millisecond until it is true or the patience runs out.
+// Checks `holds` every millisecond until it is true; a patience that runs
+// out first fails the test, saying `what` never came.
 template <typename Condition>
-void AwaitCondition(Condition holds) {
+void AwaitCondition(std::string_view what, Condition holds) {
   const WaitTimer timer;
   const Clock::time_point deadline = Clock::now() + Patience();
   while (!holds()) {
-    if (Clock::now() >= deadline) return;
+    if (Clock::now() >= deadline) {
+      ADD_FAILURE() << what << " did not come within the patience (" << Patience().count() / 1000
+                    << " s)";
+      return;
+    }
     std::this_thread::sleep_for(1ms);
   }
   timer.Done();
@@ -112,7 +123,9 @@ char ProcessState(pid_t pid) {
 // an end of it, and sleeps waiting for more: the next line then finds it
 // facing an empty stream.
 void AwaitInputTaken(const RunningProgram& program, int fd) {
-  AwaitCondition([&] { return BytesWaiting(fd) == 0 && ProcessState(program.Pid()) != 'R'; });
+  AwaitCondition("the program's sleep, its input all taken", [&] {
+    return BytesWaiting(fd) == 0 && ProcessState(program.Pid()) != 'R';
+  });
 }
 
 void WriteAll(int to, std::string_view bytes) {
@@ -144,7 +157,7 @@ TEST_F(StreamFaults, NonBlockingOutputPipeWithASlowReader) {
   constexpr int OutputBlockSize = 128;
   const int capacity = fcntl(output.read.Get(), F_GETPIPE_SZ);
   if (capacity < 0) FailSystemCall("fcntl F_GETPIPE_SZ");
-  AwaitCondition([&] {
+  AwaitCondition("a full output pipe or the program's end", [&] {
     return BytesWaiting(output.read.Get()) + OutputBlockSize > capacity ||
            ProcessState(program.Pid()) == 'Z';
   });

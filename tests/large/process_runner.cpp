@@ -76,6 +76,8 @@ ProcessResult RunProcess(const std::string& path, const InputSource& input,
     if (e2e::Clock::now() > deadline) {
       kill(child, SIGKILL);
       result.timedOut = true;
+      ADD_FAILURE() << path << " did not end within the patience (" << e2e::Patience().count() / 1000
+                    << " s) and was killed";
       break;
     }
     pollfd watched[3];

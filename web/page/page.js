@@ -261,12 +261,9 @@
     const focusLost = document.activeElement === buttons.endInput || document.activeElement === document.body;
     buttons.endInput.disabled = true;
     if (focusLost) buttons.runAgain.focus();
-    // The status follows all that the program wrote, once the terminal has
-    // taken it in; the cursor goes, as nothing reads any more.
-    feed.write('\x1B[?25l', () => {
-      if (runs.current !== thisRun) return;
+    runs.showEnding(thisRun, outcome, feed, ({text, failed}) => {
       terminalBox.classList.add('finished');
-      showStatus(outcome.text, outcome.exitStatus !== 0);
+      showStatus(text, failed);
     });
   };
 

@@ -484,20 +484,21 @@ const PageRun = (() => {
     }
 
     // Runs the program to its end with `instantiate(host)`, which gives a
-    // promise of an instance. Resolves with the outcome, its exit status and
-    // plain words for it, or with null when a later run ended this one first.
+    // promise of an instance. Resolves with the outcome, its exit status,
+    // whether it failed and plain words for it, or with null when a later run
+    // ended this one first.
     async execute(instantiate) {
       let outcome;
       try {
         const prumer = await instantiate(this.host);
         const exitStatus = await prumer.runProgram([]);
-        outcome = {exitStatus, text: endingText(exitStatus, this.#report.text, {
+        outcome = {exitStatus, failed: exitStatus !== 0, text: endingText(exitStatus, this.#report.text, {
           endedEarly: this.#endMarkRead,
           byteOrderMark: this.lines === null && ByteOrderMark.every((byte, i) => this.#bytes[i] === byte),
         })};
       } catch (error) {
         const retry = error instanceof StartRefused ? '' : ' Reloading the page tries again.';
-        outcome = {text: `prumer could not start: ${error?.message ?? error}.${retry}`};
+        outcome = {failed: true, text: `prumer could not start: ${error?.message ?? error}.${retry}`};
       }
       if (this.#ended) return null;
       this.#screen.endTurn();
@@ -522,6 +523,16 @@ const PageRun = (() => {
 
     get current() {
       return this.#current;
+    }
+
+    // Hands `run`'s outcome to `show` once the terminal has taken in all
+    // that the run wrote, the cursor hidden after it, as nothing reads any
+    // more; never if a later run has started meanwhile, whose status it
+    // would replace.
+    showEnding(run, outcome, feed, show) {
+      feed.write('\x1B[?25l', () => {
+        if (this.#current === run) show(outcome);
+      });
     }
 
     // The terminal's lines of the run going on, for its keys; none once it

@@ -46,6 +46,26 @@ test('a failure report names the command\'s offset, however the module comes', a
   }
 });
 
+// prumer.js alone in a folder, its module in another: only the embedding's
+// locateFile finds it.
+test('locateFile places the module\'s bytes away from prumer.js', async (t) => {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'prumer-located-'));
+  t.after(() => fs.rmSync(folder, {recursive: true, force: true}));
+  for (const part of ['script', 'module']) fs.mkdirSync(path.join(folder, part));
+  fs.copyFileSync(prumerJs, path.join(folder, 'script', 'prumer.js'));
+  fs.copyFileSync(moduleFile, path.join(folder, 'module', 'prumer.wasm'));
+  const asked = [];
+  const locateFile = (name, prefix) => {
+    asked.push([name, prefix]);
+    return path.join(folder, 'module', name);
+  };
+  const host = textHost(notANumber);
+  const prumer = await require(path.join(folder, 'script', 'prumer.js')).createPrumer({prumerHost: host, locateFile});
+  assert.strictEqual(await prumer.runProgram([]), 1);
+  assert.deepStrictEqual(asked[0], ['prumer.wasm', `${path.join(folder, 'script')}/`]);
+  assert.strictEqual(host.written(2), command(prumerJs, notANumber).stderr);
+});
+
 test('createPrumer gives a promise of an instance that runs once', async () => {
   const host = textHost('3\n4\n8\n16\n\n');
   const made = createPrumer({prumerHost: host});

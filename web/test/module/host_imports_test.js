@@ -64,6 +64,8 @@ const readCases = [
   {name: 'a positive count', answer: () => 3, result: -Refusal, copied: []},
   {name: 'a count that is no whole number', answer: () => -2.5, result: -Refusal, copied: []},
   {name: 'a code beyond 32 bits', answer: () => -0x80000000, result: -Refusal, copied: []},
+  {name: 'a code far beyond 32 bits, whose low bits are a code', answer: () => -(2 ** 32) - 5, result: -Refusal,
+    copied: []},
   {name: 'nothing', answer: () => undefined, result: -Refusal, copied: []},
   {name: 'a throw', answer: () => {
     throw new Error('the host fails');
@@ -100,6 +102,8 @@ const writeCases = [
   {name: 'more than it was given', answer: (bytes) => bytes.length + 1, result: -Refusal},
   {name: 'a count that is no whole number', answer: () => 1.5, result: -Refusal},
   {name: 'a count as a string', answer: () => '5', result: -Refusal},
+  {name: 'a code beyond 32 bits', answer: () => -0x80000000, result: -Refusal},
+  {name: 'a code far beyond 32 bits, whose low bits are a code', answer: () => -(2 ** 32) - 5, result: -Refusal},
   {name: 'a throw', answer: () => {
     throw new Error('the host fails');
   }, result: -Refusal},

@@ -101,3 +101,40 @@ test('file types', () => {
   assert.strictEqual(createNodeHost(device(false)).fileType(0), FileType.Other);
   assert.strictEqual(createNodeHost(scripted([], {closed: true})).fileType(7), FileType.Unknown);
 });
+
+// The program waits on a non-blocking standard input on which nothing comes
+// for a while: the host pauses between its tries, so the wait costs a small
+// part of the processor's time, not all of it. The input comes once a
+// second of waiting has been measured.
+test('a wait on EAGAIN pauses between tries: little CPU time for its wall time', async () => {
+  const {createPrumer} = require(require('path').resolve(process.env.PRUMER_JS));
+  const WaitMs = 1000;
+  const written = [];
+  let input = Buffer.from('1\n5\n\n');
+  let waitStart = null;
+  let waited = null;
+  const fs = {
+    readSync: (descriptor, buffer, offset, length) => {
+      if (waited === null) {
+        waitStart ??= {wall: process.hrtime.bigint(), cpu: process.cpuUsage()};
+        const wallMs = Number(process.hrtime.bigint() - waitStart.wall) / 1e6;
+        if (wallMs < WaitMs) throw systemError('EAGAIN');
+        const cpu = process.cpuUsage(waitStart.cpu);
+        waited = {wallMs, cpuMs: (cpu.user + cpu.system) / 1000};
+      }
+      const count = input.copy(buffer, offset, 0, length);
+      input = input.subarray(count);
+      return count;
+    },
+    writeSync: (descriptor, bytes, offset, length) => {
+      written.push(Buffer.from(bytes.subarray(offset, offset + length)));
+      return length;
+    },
+    fstatSync: () => ({isCharacterDevice: () => false}),
+  };
+  const prumer = await createPrumer({prumerHost: createNodeHost(fs)});
+  assert.strictEqual(await prumer.runProgram([]), 0);
+  assert.match(Buffer.concat(written).toString(), /Prumer je: {3}5\.00\r\n$/);
+  assert.ok(waited.cpuMs < waited.wallMs / 4,
+      `the wait took ${waited.cpuMs.toFixed(0)} ms of CPU time in ${waited.wallMs.toFixed(0)} ms`);
+});

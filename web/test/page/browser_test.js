@@ -28,6 +28,19 @@ const drivers = [require('./browser/puppeteer_driver'), require('./browser/webdr
 
 class CaseSkipped extends Error {}
 
+// Removes the scratch folder once the browser has quit. A helper of the
+// browser's may still hold a folder of it a while longer (WebKit's document
+// portal does): removal tries again, and what it still cannot remove is
+// left to the system's clean-up of temporary files, named in the log. The
+// cases have been judged by then: a leftover is never a failure.
+const removeScratch = (folder) => {
+  try {
+    fs.rmSync(folder, {recursive: true, force: true, maxRetries: 10, retryDelay: 100});
+  } catch (error) {
+    console.log(`left for the system to remove: ${error.path ?? folder} (${error.message})`);
+  }
+};
+
 const main = async () => {
   const [engine, pageFolder, outputFolder, singleFile] = process.argv.slice(2);
   const driverModule = drivers.find((candidate) => candidate.engines.includes(engine));
@@ -99,7 +112,7 @@ const main = async () => {
   } finally {
     await driver?.close();
     server.close();
-    fs.rmSync(scratch, {recursive: true, force: true});
+    removeScratch(scratch);
   }
   figures.push(`the whole test took ${Date.now() - started} ms`);
   for (const figure of figures) console.log(`${engine}: ${figure}`);

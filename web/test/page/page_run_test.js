@@ -170,6 +170,22 @@ test('a file as standard input is read in the sizes asked for, then as ended', (
   assert.equal(host.read(0, 128).length, 0);
 });
 
+test('a file\'s reads give the page its turn once a slice has gone, so that it draws while a large file is read',
+    async () => {
+      let now = 0;
+      let turns = 0;
+      const pacer = new PageRun.Pacer(() => now, async () => {
+        ++turns;
+      });
+      const {host} = runOn({bytes: bytes('3\n4\n8\n16\n\n'), pacer});
+      assert.equal(text([host.read(0, 4)]), '3\n4\n');
+      now = 20;
+      const later = host.read(0, 4);
+      assert.ok(later instanceof Promise, 'a read after a whole slice is answered at once, the page kept waiting');
+      assert.equal(text([await later]), '8\n16');
+      assert.equal(turns, 1);
+    });
+
 test('an ended run\'s reads and writes never settle and reach nothing', async () => {
   const {run, host, terminal, announced} = runOn({bytes: bytes('1\n')});
   run.end();
@@ -317,6 +333,54 @@ test('a later run ends the one before it, whose end then changes nothing', async
   }}));
   assert.equal((await secondOutcome).exitStatus, 0);
   assert.equal(runs.activeConsole, null);
+});
+
+// A program that writes `output` in 128-byte pieces and ends with `status`.
+const writing = (output, status) => async (host) => ({runProgram: async () => {
+  for (let at = 0; at < output.length; at += 128) await host.write(1, bytes(output.slice(at, at + 128)));
+  return status;
+}});
+
+test('a run\'s ending is shown once the terminal has taken in all it wrote, and never over a later run', async (t) => {
+  const listing = '1234567, '.repeat(PageRun.FeedAhead / 4);
+  const cases = [
+    {name: 'the run still the page\'s', startAnother: false, shown: ['Done: the list and its mean are above.']},
+    {name: 'Run again pressed while the terminal still draws', startAnother: true, shown: []},
+  ];
+  for (const {name, startAnother, shown} of cases) {
+    await t.test(name, async () => {
+      const runs = new PageRun.Runs();
+      const terminal = slowTerminal();
+      const feed = new PageRun.TerminalFeed(terminal);
+      const common = {feed, announce: () => {}, contract, pacer: new PageRun.Pacer(() => 0)};
+      const run = runs.start({bytes: bytes(''), ...common});
+      const outcome = await run.execute(writing(listing, 0));
+      const statuses = [];
+      runs.showEnding(run, outcome, feed, ({text}) => statuses.push(text.replace(/ Run again.*/, '')));
+      // The terminal takes in what it holds now, and the feed gives it more.
+      for (const {data, done} of terminal.pending.splice(0)) {
+        terminal.taken.push(data);
+        done();
+      }
+      await settled();
+      assert.deepEqual(statuses, [], 'shown while pieces of the listing still wait for the terminal');
+      if (startAnother) runs.start({lines: {read: () => new Promise(() => {})}, ...common});
+      while (terminal.pending.length > 0) terminal.takeAll();
+      assert.deepEqual(statuses, shown);
+      assert.equal(text(terminal.taken.filter((data) => typeof data !== 'string')), listing);
+    });
+  }
+});
+
+test('a run that cannot start is a failure, said in words', async () => {
+  const {run} = runOn();
+  const outcome = await run.execute(() => Promise.reject(new Error('out of memory')));
+  assert.equal(outcome.failed, true);
+  assert.match(outcome.text, /^prumer could not start: out of memory\./);
+  const done = await runOn().run.execute(writing('Zadej pocet: ', 0));
+  assert.equal(done.failed, false);
+  const failed = await runOn().run.execute(writing('', 1));
+  assert.equal(failed.failed, true);
 });
 
 test('a run\'s end in plain words, with its exit status', () => {

@@ -1,5 +1,8 @@
 // The package required as a CommonJS module, through its types: the
-// worked example run through a host of its own, from the module's bytes.
+// worked example run through a host of its own, from the module's bytes as
+// Node.js reads them, a Buffer.
+import fs = require('node:fs');
+import path = require('node:path');
 import prumer = require('prumer');
 
 const {createPrumer, createNodeHost, hostContract} = prumer;
@@ -20,7 +23,8 @@ const host: prumer.PrumerHost = {
     return bytes.length;
   },
 };
-createPrumer({prumerHost: host})
+const wasmBinary: Buffer = fs.readFileSync(path.join(path.dirname(require.resolve('prumer')), 'prumer.wasm'));
+createPrumer({prumerHost: host, wasmBinary})
   .then((instance: prumer.PrumerInstance) => instance.runProgram([]))
   .then((status) => {
     if (status !== 0 || !output.endsWith('Prumer je:   9.33\r\n') || typeof commandHost.read !== 'function') {

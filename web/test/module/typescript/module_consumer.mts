@@ -1,5 +1,9 @@
 // The package imported as an ES module, through its types: the worked
-// example run through a host of its own, the contract's numbers as literals.
+// example run through a host of its own, the contract's numbers as literals,
+// the module's bytes handed over as a Uint8Array of their own.
+import {readFileSync} from 'node:fs';
+import {createRequire} from 'node:module';
+import {dirname, join} from 'node:path';
 import {createPrumer, hostContract, type FileType, type PrumerHost, type SystemErrorCode} from 'prumer';
 
 const other: 2 = hostContract.FileType.Other;
@@ -20,7 +24,8 @@ const host: PrumerHost = {
     return bytes.length;
   },
 };
-const prumer = await createPrumer({prumerHost: host, thisProgram: 'prumer'});
+const wasmBinary = new Uint8Array(readFileSync(join(dirname(createRequire(import.meta.url).resolve('prumer')), 'prumer.wasm')));
+const prumer = await createPrumer({prumerHost: host, thisProgram: 'prumer', wasmBinary});
 const status: number = await prumer.runProgram([]);
 if (status !== 0 || !output.endsWith('Prumer je:   9.33\r\n')) {
   throw new Error(`the worked example ended with status ${status}: ${output}`);

@@ -4,7 +4,7 @@
 // on screen for axe-core, a run to start again); those after them open
 // pages of their own. `engines` names the engines a case runs in, all where
 // absent; `skip` says why the others cannot run it.
-/* global window, document, getComputedStyle, requestAnimationFrame, matchMedia */
+/* global window, document, getComputedStyle, requestAnimationFrame, matchMedia, createPrumer */
 
 const fs = require('fs');
 const path = require('path');
@@ -79,6 +79,7 @@ const cases = [
         terminal: document.getElementById('terminal').lang,
         announcements: document.getElementById('announcements').lang,
         explained: document.getElementById('czech-texts')?.textContent.replace(/\s+/g, ' '),
+        markedCzech: [...document.querySelectorAll('#czech-texts [lang="cs"]')].map((part) => part.textContent),
       }));
       const wrong = [['page', 'en'], ['terminal', 'cs'], ['announcements', 'cs']].filter(
           ([part, lang]) => marks[part] !== lang).map(([part, lang]) => `the ${part} is lang="${marks[part]}", not "${lang}"`);
@@ -89,6 +90,7 @@ const cases = [
         if (at < 0 || marks.explained.toLowerCase().indexOf(meaning, at) < 0) {
           wrong.push(`#czech-texts does not say that "${text}" means "${meaning}"`);
         }
+        if (!marks.markedCzech.includes(text)) wrong.push(`"${text}" in #czech-texts is not marked lang="cs"`);
       }
       if (wrong.length > 0) throw new Error(wrong.join('; '));
     },
@@ -106,6 +108,7 @@ const cases = [
       const report = linesOf(commandRun(pageFolder, '3\n4\nabc\n').stderr);
       await steps.expectScreen(['Zadej pocet: 3', 'Zadej cisla', '4', 'abc', ...report]);
       await steps.expectAnnounced(['Zadej pocet:', 'Zadej cisla', report.join('\n')]);
+      await steps.expectMarkedEnglish(report.join('\n'));
       const colours = await steps.page.evaluate(() => {
         const reportCell = document.querySelector('#terminal .xterm-rows span.xterm-fg-9');
         const statusLine = document.getElementById('status');
@@ -185,6 +188,8 @@ const cases = [
       figure(`2,000 numbers pasted: ${Math.round(doneAt - pastedAt)} ms from the paste to the exit status`);
       const output = commandRun(pageFolder, column).stdout;
       await steps.expectScreen(['Zadej pocet: 2000', ...numbers, '', 'Zadej cisla', ...afterNumbersPrompt(output)]);
+      // The listing is read out in part, and the page says so in English.
+      await steps.expectMarkedEnglish(' and more, on the screen');
     },
   },
   {
@@ -410,6 +415,71 @@ const cases = [
       } finally {
         server.close();
       }
+    },
+  },
+  {
+    name: 'prumer.js embedded in a page of its own, served: createPrumer fetches the module beside it',
+    run: async ({pageFolder, scratch, open}) => {
+      const folder = path.join(scratch, 'embedding');
+      fs.mkdirSync(folder);
+      for (const name of ['prumer.js', 'prumer.wasm']) fs.copyFileSync(path.join(pageFolder, name), path.join(folder, name));
+      fs.writeFileSync(path.join(folder, 'index.html'), '<!DOCTYPE html>\n<html lang="en">\n<head>\n<meta charset="utf-8">\n' +
+        '<title>prumer embedded</title>\n<link rel="icon" href="data:,">\n<script src="prumer.js"></script>\n</head>\n<body></body>\n</html>\n');
+      const server = await serve(folder);
+      try {
+        const steps = await open(server.url);
+        const run = await steps.page.evaluate(async () => {
+          let input = new TextEncoder().encode('3\n4\n8\n16\n\n');
+          let output = '';
+          const prumer = await createPrumer({prumerHost: {
+            fileType: () => 2,
+            read: (descriptor, size) => {
+              const bytes = input.subarray(0, size);
+              input = input.subarray(bytes.length);
+              return bytes;
+            },
+            write: (descriptor, bytes) => {
+              output += new TextDecoder().decode(bytes);
+              return bytes.length;
+            },
+          }});
+          return {status: await prumer.runProgram([]), output};
+        });
+        const expected = commandRun(pageFolder, '3\n4\n8\n16\n\n');
+        if (run.status !== 0 || run.output !== expected.stdout.toString()) {
+          throw new Error(`the embedded run ended with status ${run.status}, writing ${JSON.stringify(run.output)}`);
+        }
+        const fetched = server.requests.get('/prumer.wasm') ?? 0;
+        if (fetched !== 1) throw new Error(`prumer.wasm was fetched ${fetched} times`);
+        if (server.failures.length > 0) throw new Error(`requests failed: ${server.failures.join(', ')}`);
+        await steps.expectNoErrors();
+      } finally {
+        server.close();
+      }
+    },
+  },
+  {
+    name: 'a short wide screen: the terminal keeps a useful height, the heading scrolled away if need be',
+    run: async ({server, open}) => {
+      const steps = await open(server.url, {width: 960, height: 420, viewport: true});
+      await steps.promptShown();
+      await steps.settled();
+      const layout = await steps.page.evaluate(() => {
+        const controls = document.querySelector('.controls').getBoundingClientRect();
+        const terminal = document.getElementById('terminal').getBoundingClientRect();
+        return {rows: window.prumerTerminal.rows, top: terminal.top, bottom: controls.bottom, height: window.innerHeight};
+      });
+      if (layout.height !== 420) throw new Error(`the window is ${layout.height} pixels high, not 420`);
+      // A console's 24 rows do not fit in 420 pixels, but more than the ten
+      // below the heading do.
+      if (layout.rows < 12 || layout.rows >= 24) {
+        throw new Error(`the terminal has ${layout.rows} rows in a window ${layout.height} pixels high`);
+      }
+      if (layout.top < 0 || layout.bottom > layout.height) {
+        throw new Error(`the terminal and its controls lie from ${layout.top} to ${layout.bottom}, ` +
+          `not within the window's ${layout.height} pixels`);
+      }
+      await steps.expectNoErrors();
     },
   },
   {
@@ -645,6 +715,28 @@ const cases = [
       if (!(help.order[0] < help.order[1] && help.order[1] < help.order[2])) {
         throw new Error(`upright, the terminal, the status and the help are at ${help.order.join(', ')} px`);
       }
+      // Zoomed in, as a pinch does, the visual viewport is half the window's
+      // height, as with an on-screen keyboard over the page: the terminal's
+      // rows follow the visual viewport, not the window.
+      const zoom = async (pageScaleFactor) => {
+        await page.evaluate(() => {
+          window.testResized = new Promise((resolve) => window.visualViewport.addEventListener('resize', resolve, {once: true}));
+        });
+        const zooming = await page.raw.createCDPSession();
+        await zooming.send('Emulation.setPageScaleFactor', {pageScaleFactor});
+        await zooming.detach();
+        await page.evaluate(() => window.testResized.then(
+            () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)))));
+        return page.evaluate(() => ({rows: window.prumerTerminal.rows, view: window.visualViewport.height,
+          window: window.innerHeight}));
+      };
+      const whole = await page.evaluate(() => window.prumerTerminal.rows);
+      const zoomed = await zoom(2);
+      if (zoomed.view >= zoomed.window || zoomed.rows >= whole) {
+        throw new Error(`zoomed to a visual viewport ${zoomed.view} pixels high in a window of ${zoomed.window}, ` +
+          `the terminal keeps ${zoomed.rows} of its ${whole} rows`);
+      }
+      if ((await zoom(1)).rows !== whole) throw new Error('the terminal does not regain its rows when zoomed out');
       await page.raw.tap('#terminal');
       const session = await page.raw.createCDPSession();
       const compose = async (word) => {

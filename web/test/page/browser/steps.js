@@ -12,9 +12,13 @@ const ExitStatus = /\(exit status (\d+)\)$/;
 const stepsOn = (page) => {
   const screen = () => page.evaluate(() => window.readScreen());
   const shown = async () => (await screen()).lines.map((line) => `  |${line}\n`).join('');
-  // The page's errors so far, its own and those the driver saw.
+  // The page's errors so far, its own and those the driver saw, and the
+  // style sheets it could not load: a driver that puts the page's listeners
+  // in only after its load (WebKit's) sees no error of the load itself.
   const expectNoErrors = async () => {
-    const errors = [...page.errors(), ...await page.evaluate(() => window.testPageErrors)];
+    const errors = [...page.errors(), ...await page.evaluate(() => [...window.testPageErrors,
+      ...[...document.querySelectorAll('link[rel~="stylesheet"]')].filter((link) => !link.sheet)
+          .map((link) => `failed to load ${link.href}`)])];
     if (errors.length > 0) throw new Error(`the page reported errors:\n  ${errors.join('\n  ')}`);
   };
   // Resolves with the predicate's value once it holds, as the page changes.
@@ -29,9 +33,14 @@ const stepsOn = (page) => {
   };
   const screenChanges = (before, what) => waitFor(what, (key) => window.readScreen().key !== key, before);
   // Waits until the terminal has drawn all it was given: it draws on the
-  // frame after its input.
-  const settled = () => page.evaluate(
-      () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+  // frame after its input. A page that draws no frame fails the case.
+  const settled = () => page.evaluate((patienceMs) => new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error(`the page drew no frame within ${patienceMs / 1000} s`)), patienceMs);
+    requestAnimationFrame(() => requestAnimationFrame(() => {
+      clearTimeout(timer);
+      resolve();
+    }));
+  }), PatienceMs);
   const programIdle = () => waitFor('the program to wait for a line or end',
       () => document.getElementById('announcements').getAttribute('aria-busy') === 'false');
   // One key, echoed: a character, or Enter, Backspace, Ctrl+Z.
@@ -104,6 +113,21 @@ const stepsOn = (page) => {
       throw new Error(`a screen reader is given:\n${show(announced)}but the program wrote:\n${show(expected)}`);
     }
   };
+  // Each announcement that says `english` ends with it, in an element of its
+  // own marked lang="en" within the Czech log, so that a screen reader reads
+  // it in an English voice; and one does.
+  const expectMarkedEnglish = async (english) => {
+    const ends = await page.evaluate((text) => [...document.querySelectorAll('#announcements p')]
+        .filter((entry) => entry.textContent.includes(text)).map((entry) => {
+          const part = entry.lastElementChild;
+          return {text: part?.textContent, lang: part?.lang, last: part !== null && part === entry.lastChild};
+        }), english);
+    const wrong = ends.filter((end) => end.text !== english || end.lang !== 'en' || !end.last);
+    if (ends.length === 0 || wrong.length > 0) {
+      throw new Error(`${ends.length} announcements say ${JSON.stringify(english)}, and not as an element of ` +
+        `their end marked lang="en": ${wrong.map((end) => `${JSON.stringify(end.text)} lang="${end.lang}"`).join(', ')}`);
+    }
+  };
   const focused = () => page.evaluate(() => {
     const active = document.activeElement;
     const terminal = document.getElementById('terminal');
@@ -138,7 +162,7 @@ const stepsOn = (page) => {
       const reported = new Promise((resolve) => {
         document.addEventListener('securitypolicyviolation',
             (event) => resolve(`${event.effectiveDirective} ${event.blockedURI}`), {once: true});
-        setTimeout(() => resolve('none'), patienceMs);
+        setTimeout(() => resolve(`no violation within ${patienceMs / 1000} s`), patienceMs);
       });
       const evaluated = await new Promise((resolve) => setTimeout(() => {
         try {
@@ -159,7 +183,7 @@ const stepsOn = (page) => {
   };
   return {
     page, screen, settled, press, type, paste, promptShown, endStatus, expectStatus, expectScreen,
-    expectAnnounced, focused, expectFocus, expectSaveEnabled, runAgain, waitFor, expectNoErrors,
+    expectAnnounced, expectMarkedEnglish, focused, expectFocus, expectSaveEnabled, runAgain, waitFor, expectNoErrors,
     expectEvaluationRefused,
   };
 };

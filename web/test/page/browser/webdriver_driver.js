@@ -85,9 +85,17 @@ const launch = async (engineName, scratch) => {
   }
   const step = (promise, what) => bounded(promise, what, StepPatienceMs);
 
-  // One window, which each page opened takes over.
-  const open = async ({url, width, height}) => {
+  // One window, which each page opened takes over, of the size asked for.
+  // A case that asks for its `viewport` to be that size, as the other
+  // engines' always is, gets a window as much larger as the browser's own
+  // bars take of it.
+  const open = async ({url, width, height, viewport}) => {
     await step(driver.manage().window().setRect({width, height}), 'window resized');
+    if (viewport) {
+      const inner = await step(driver.executeScript('return [window.innerWidth, window.innerHeight];'), 'viewport');
+      await step(driver.manage().window().setRect({width: 2 * width - inner[0], height: 2 * height - inner[1]}),
+          'window resized to its viewport');
+    }
     await step(driver.get(url), `load of ${url}`);
     await step(driver.executeScript(`(${installHelpers})(${JSON.stringify(SitePolicy)})`), 'helpers installed');
     const element = (selector) => step(driver.findElement({css: selector}), `element ${selector}`);
