@@ -14,6 +14,7 @@ version=$(project_version .)
 failed=0
 problem() { echo "not ok - $*"; failed=1; }
 
+# shellcheck disable=SC2154 # linux_targets: set by read_linux_targets above
 for triplet in "${linux_targets[@]}"; do
   grep -q "| \`prumer-$version-$triplet.tar.gz\`" README.md || problem "README's Download table lacks $triplet"
   grep -q "| \`cmake/$triplet.cmake\`" doc/development.md || problem "doc/development.md's Platforms table lacks $triplet"
