@@ -557,6 +557,8 @@ const cases = [
         for (const [width, height, view] of StrictViews) {
           const sized = await open(server.url, {width, height});
           await sized.promptShown();
+          // The prompt is in the terminal's buffer before it is drawn.
+          await sized.settled();
           await sized.page.screenshot(path.join(outputFolder, `page-strict-policy-${view}-${engine}.png`));
         }
       } finally {
