@@ -228,6 +228,29 @@ bool AwaitEmptyJob(HANDLE job) {
   }
 }
 
+// Whether a process of the job other than `own` still runs.
+bool OthersRunning(HANDLE job, DWORD own) {
+  constexpr DWORD Listed = 256;
+  std::vector<unsigned char> buffer(sizeof(JOBOBJECT_BASIC_PROCESS_ID_LIST) + Listed * sizeof(ULONG_PTR));
+  auto* list = reinterpret_cast<JOBOBJECT_BASIC_PROCESS_ID_LIST*>(buffer.data());
+  if (!QueryInformationJobObject(job, JobObjectBasicProcessIdList, list, static_cast<DWORD>(buffer.size()),
+                                 nullptr) &&
+      GetLastError() != ERROR_MORE_DATA)
+    return false;
+  // More than the list holds: others, whatever the list shows.
+  if (list->NumberOfAssignedProcesses > list->NumberOfProcessIdsInList) return true;
+  for (DWORD i = 0; i < list->NumberOfProcessIdsInList; ++i) {
+    const DWORD id = static_cast<DWORD>(list->ProcessIdList[i]);
+    if (id == own) continue;
+    UniqueHandle process(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
+    BOOL inJob = FALSE;
+    if (process.IsOpen() && IsProcessInJob(process.Get(), job, &inJob) && inJob &&
+        WaitForSingleObject(process.Get(), 0) == WAIT_TIMEOUT)
+      return true;
+  }
+  return false;
+}
+
 // Handle inheritance is the process's: while one run's child-side handles
 // are inheritable, another run's CreateProcess must not hand them to its own
 // child, where they would hold this run's pipes open.
@@ -373,8 +396,10 @@ RunResult Run(const RunRequest& request) {
     }
   }
   DWORD exitCode = 0;
+  bool othersLeftRunning = false;
   if (ended) {
     GetExitCodeProcess(process.Get(), &exitCode);
+    othersLeftRunning = OthersRunning(job.Get(), started.dwProcessId);
   } else {
     // What fails from now on is of the stopping.
     shared.Stop();
@@ -393,7 +418,10 @@ RunResult Run(const RunRequest& request) {
   if (WaitForSingleObject(limitReached.Get(), 0) == WAIT_OBJECT_0) ending = Ending::OutputTooLarge;
   RunResult result = std::move(shared.Result());
   result.ending = ending;
-  if (ending == Ending::Exited) result.exitStatus = static_cast<std::int64_t>(exitCode);
+  if (ending == Ending::Exited) {
+    result.exitStatus = static_cast<std::int64_t>(exitCode);
+    result.descendantsLeftRunning = othersLeftRunning;
+  }
   return result;
 }
 
