@@ -15,6 +15,7 @@
 #include <limits>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -228,7 +229,22 @@ bool AwaitEmptyJob(HANDLE job) {
   }
 }
 
-// Whether a process of the job other than `own` still runs.
+// The console host that the system starts for the child's console belongs
+// to the job too, and lives as long as a process of the console does: it is
+// none of the child's own.
+bool IsConsoleHost(HANDLE process) {
+  wchar_t image[MAX_PATH];
+  DWORD size = MAX_PATH;
+  if (!QueryFullProcessImageNameW(process, 0, image, &size)) return false;
+  const std::wstring_view path(image, size);
+  const std::wstring_view name = path.substr(path.find_last_of(L'\\') + 1);
+  constexpr std::wstring_view ConsoleHost = L"conhost.exe";
+  return CompareStringOrdinal(name.data(), static_cast<int>(name.size()), ConsoleHost.data(),
+                              static_cast<int>(ConsoleHost.size()), TRUE) == CSTR_EQUAL;
+}
+
+// Whether a process of the job other than `own` and the console host still
+// runs.
 bool OthersRunning(HANDLE job, DWORD own) {
   constexpr DWORD Listed = 256;
   std::vector<unsigned char> buffer(sizeof(JOBOBJECT_BASIC_PROCESS_ID_LIST) + Listed * sizeof(ULONG_PTR));
@@ -242,10 +258,11 @@ bool OthersRunning(HANDLE job, DWORD own) {
   for (DWORD i = 0; i < list->NumberOfProcessIdsInList; ++i) {
     const DWORD id = static_cast<DWORD>(list->ProcessIdList[i]);
     if (id == own) continue;
-    UniqueHandle process(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
+    // Wine answers IsProcessInJob only with the full query right.
+    UniqueHandle process(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, id));
     BOOL inJob = FALSE;
     if (process.IsOpen() && IsProcessInJob(process.Get(), job, &inJob) && inJob &&
-        WaitForSingleObject(process.Get(), 0) == WAIT_TIMEOUT)
+        WaitForSingleObject(process.Get(), 0) == WAIT_TIMEOUT && !IsConsoleHost(process.Get()))
       return true;
   }
   return false;
