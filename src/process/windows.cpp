@@ -219,10 +219,11 @@ bool AwaitEmptyJob(HANDLE job) {
       return false;
     if (list->NumberOfAssignedProcesses == 0 || list->NumberOfProcessIdsInList == 0) return true;
     for (DWORD i = 0; i < list->NumberOfProcessIdsInList; ++i) {
-      UniqueHandle process(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
+      UniqueHandle process(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE,
                                        static_cast<DWORD>(list->ProcessIdList[i])));
       BOOL inJob = FALSE;
-      // A process gone since the list was made may have left its id to another.
+      // A process gone since the list was made may have left its id to
+      // another. (Wine answers IsProcessInJob only with the full query right.)
       if (process.IsOpen() && IsProcessInJob(process.Get(), job, &inJob) && inJob)
         WaitForSingleObject(process.Get(), INFINITE);
     }
