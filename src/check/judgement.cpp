@@ -271,7 +271,6 @@ Judgement Judge(const Expectation& expected, const process::RunResult& actual,
 
   Judgement judgement;
   judgement.passed = found.empty();
-  if (judgement.passed) return judgement;
   for (std::size_t k = 0; k < found.size(); ++k) {
     if (k == 0) {
       judgement.reason = found[k].reason;
@@ -280,7 +279,11 @@ Judgement Judge(const Expectation& expected, const process::RunResult& actual,
     }
     judgement.details.insert(judgement.details.end(), found[k].lines.begin(), found[k].lines.end());
   }
-  if (actual.inputLeftUnread) {
+  // Said, but not judged: the output is what is held against prumer's.
+  if (actual.descendantsLeftRunning) {
+    judgement.details.emplace_back("  also: it ended but left a process it started running; prumer-check stopped it");
+  }
+  if (!judgement.passed && actual.inputLeftUnread) {
     judgement.details.emplace_back("  note: it left part of its input unread");
   }
   return judgement;

@@ -38,7 +38,9 @@ struct Judgement {
   bool passed = false;
   // What went wrong first, in one line; empty when passed.
   std::string reason;
-  // Lines that show it: the expected and the actual line, and what else differs.
+  // Lines that show it: the expected and the actual line, and what else
+  // differs; a passed case may have lines too, of what it did beside its
+  // output.
   std::vector<std::string> details;
 };
 

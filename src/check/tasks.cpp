@@ -84,8 +84,7 @@ std::vector<Case> SelectCases(const Options& options) {
 }
 
 std::string ResultLines(const std::string& name, const Judgement& judgement) {
-  if (judgement.passed) return "PASS " + name + "\n";
-  std::string lines = "FAIL " + name + ": " + judgement.reason + "\n";
+  std::string lines = judgement.passed ? "PASS " + name + "\n" : "FAIL " + name + ": " + judgement.reason + "\n";
   for (const std::string& detail : judgement.details) lines += detail + "\n";
   return lines;
 }

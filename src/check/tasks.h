@@ -32,8 +32,8 @@ inline constexpr int Rejected = 43;
 int ValidateOutput(const Options& options, const std::string& output, const Writer& problem);
 int ListCases(const std::vector<Case>& cases, const Writer& report);
 
-// The lines of one case's result: "PASS name", or "FAIL name: reason" and
-// the lines that show it.
+// The lines of one case's result: "PASS name", or "FAIL name: reason",
+// and the lines of its details.
 std::string ResultLines(const std::string& name, const Judgement& judgement);
 
 }  // namespace prumer::check

@@ -60,6 +60,9 @@ struct RunResult {
   // Set when the child's standard input was closed by the child, or the
   // child ended, before all of the input was written: not a failure.
   bool inputLeftUnread = false;
+  // Set when the child ended by itself (Exited or Signalled) while processes
+  // it had started were still running; they were stopped with the run.
+  bool descendantsLeftRunning = false;
   std::string startError;
 };
 

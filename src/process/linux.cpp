@@ -47,8 +47,9 @@ constexpr int StatusSlot = 4;
 constexpr int FirstFreeSlot = 5;
 
 // What the shepherd and the command, until its exec, tell this process, one
-// record per write (less than PIPE_BUF: never interleaved).
-enum class Report : int { ExecFailed, ForkFailed, Ended };
+// record per write (less than PIPE_BUF: never interleaved). LeftRunning,
+// when sent, comes just before Ended.
+enum class Report : int { ExecFailed, ForkFailed, LeftRunning, Ended };
 struct StatusRecord {
   Report report;
   // An errno, or the command's wait status.
@@ -318,6 +319,18 @@ void KillDescendants(pid_t self, pid_t command) {
   }
 }
 
+// Whether, the command reaped, a process it started still runs. Those that
+// ended are reaped first: an orphan not yet reaped ran no more. Without a
+// subreaper an orphan is init's, and only the command's process group is
+// seen.
+bool DescendantsRunning(pid_t command) {
+  int status;
+  pid_t ended;
+  while ((ended = waitpid(-1, &status, WNOHANG)) > 0) {
+  }
+  return ended == 0 || kill(-command, 0) == 0;
+}
+
 [[noreturn]] void Shepherd(const Launch& launch) {
   // The command's descriptors as 0, 1 and 2, the control pipe and the
   // status pipe in their slots; first moved out of the way of one another.
@@ -384,7 +397,10 @@ void KillDescendants(pid_t self, pid_t command) {
     // Readable only when closed: this process stops the run, or is gone.
     if (ppoll(&control, 1, nullptr, &waiting) > 0) break;
   }
-  if (ended) SendRecord(Report::Ended, status);
+  if (ended) {
+    if (DescendantsRunning(command)) SendRecord(Report::LeftRunning, 0);
+    SendRecord(Report::Ended, status);
+  }
   KillDescendants(self, command);
   _exit(0);
 }
@@ -500,9 +516,11 @@ class Watch {
     } else if (WIFSIGNALED(endStatus_)) {
       result_.ending = Ending::Signalled;
       result_.signal = WTERMSIG(endStatus_);
+      result_.descendantsLeftRunning = leftRunning_;
     } else {
       result_.ending = Ending::Exited;
       result_.exitStatus = WEXITSTATUS(endStatus_);
+      result_.descendantsLeftRunning = leftRunning_;
     }
   }
 
@@ -606,6 +624,7 @@ class Watch {
     switch (pending_.report) {
       case Report::ExecFailed: execError_ = pending_.value; break;
       case Report::ForkFailed: forkError_ = pending_.value; break;
+      case Report::LeftRunning: leftRunning_ = true; break;
       case Report::Ended:
         ended_ = true;
         endStatus_ = pending_.value;
@@ -624,6 +643,7 @@ class Watch {
   Stop stop_ = Stop::None;
   std::string failure_;
   bool ended_ = false;
+  bool leftRunning_ = false;
   int endStatus_ = 0;
   int execError_ = 0;
   int forkError_ = 0;

@@ -15,6 +15,7 @@
 #include <limits>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -218,14 +219,54 @@ bool AwaitEmptyJob(HANDLE job) {
       return false;
     if (list->NumberOfAssignedProcesses == 0 || list->NumberOfProcessIdsInList == 0) return true;
     for (DWORD i = 0; i < list->NumberOfProcessIdsInList; ++i) {
-      UniqueHandle process(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
+      UniqueHandle process(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE,
                                        static_cast<DWORD>(list->ProcessIdList[i])));
       BOOL inJob = FALSE;
-      // A process gone since the list was made may have left its id to another.
+      // A process gone since the list was made may have left its id to
+      // another. (Wine answers IsProcessInJob only with the full query right.)
       if (process.IsOpen() && IsProcessInJob(process.Get(), job, &inJob) && inJob)
         WaitForSingleObject(process.Get(), INFINITE);
     }
   }
+}
+
+// The console host that the system starts for the child's console belongs
+// to the job too, and lives as long as a process of the console does: it is
+// none of the child's own.
+bool IsConsoleHost(HANDLE process) {
+  wchar_t image[MAX_PATH];
+  DWORD size = MAX_PATH;
+  if (!QueryFullProcessImageNameW(process, 0, image, &size)) return false;
+  const std::wstring_view path(image, size);
+  const std::wstring_view name = path.substr(path.find_last_of(L'\\') + 1);
+  constexpr std::wstring_view ConsoleHost = L"conhost.exe";
+  return CompareStringOrdinal(name.data(), static_cast<int>(name.size()), ConsoleHost.data(),
+                              static_cast<int>(ConsoleHost.size()), TRUE) == CSTR_EQUAL;
+}
+
+// Whether a process of the job other than `own` and the console host still
+// runs.
+bool OthersRunning(HANDLE job, DWORD own) {
+  constexpr DWORD Listed = 256;
+  std::vector<unsigned char> buffer(sizeof(JOBOBJECT_BASIC_PROCESS_ID_LIST) + Listed * sizeof(ULONG_PTR));
+  auto* list = reinterpret_cast<JOBOBJECT_BASIC_PROCESS_ID_LIST*>(buffer.data());
+  if (!QueryInformationJobObject(job, JobObjectBasicProcessIdList, list, static_cast<DWORD>(buffer.size()),
+                                 nullptr) &&
+      GetLastError() != ERROR_MORE_DATA)
+    return false;
+  // More than the list holds: others, whatever the list shows.
+  if (list->NumberOfAssignedProcesses > list->NumberOfProcessIdsInList) return true;
+  for (DWORD i = 0; i < list->NumberOfProcessIdsInList; ++i) {
+    const DWORD id = static_cast<DWORD>(list->ProcessIdList[i]);
+    if (id == own) continue;
+    // Wine answers IsProcessInJob only with the full query right.
+    UniqueHandle process(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, id));
+    BOOL inJob = FALSE;
+    if (process.IsOpen() && IsProcessInJob(process.Get(), job, &inJob) && inJob &&
+        WaitForSingleObject(process.Get(), 0) == WAIT_TIMEOUT && !IsConsoleHost(process.Get()))
+      return true;
+  }
+  return false;
 }
 
 // Handle inheritance is the process's: while one run's child-side handles
@@ -373,8 +414,10 @@ RunResult Run(const RunRequest& request) {
     }
   }
   DWORD exitCode = 0;
+  bool othersLeftRunning = false;
   if (ended) {
     GetExitCodeProcess(process.Get(), &exitCode);
+    othersLeftRunning = OthersRunning(job.Get(), started.dwProcessId);
   } else {
     // What fails from now on is of the stopping.
     shared.Stop();
@@ -393,7 +436,10 @@ RunResult Run(const RunRequest& request) {
   if (WaitForSingleObject(limitReached.Get(), 0) == WAIT_OBJECT_0) ending = Ending::OutputTooLarge;
   RunResult result = std::move(shared.Result());
   result.ending = ending;
-  if (ending == Ending::Exited) result.exitStatus = static_cast<std::int64_t>(exitCode);
+  if (ending == Ending::Exited) {
+    result.exitStatus = static_cast<std::int64_t>(exitCode);
+    result.descendantsLeftRunning = othersLeftRunning;
+  }
   return result;
 }
 

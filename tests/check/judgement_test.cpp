@@ -162,6 +162,23 @@ TEST(JudgeTest, EndingsOtherThanAnExitAreSaidFirst) {
   EXPECT_EQ(signalled.details.back(), "  note: it left part of its input unread");
 }
 
+// A process left running is said under the case's line, whether it passed
+// or failed, and does not fail it: the output is what is judged.
+TEST(JudgeTest, AProcessLeftRunningIsSaidButNotJudged) {
+  const Expectation expected = Expect(WorkedExample);
+  const std::string said = "  also: it ended but left a process it started running; prumer-check stopped it";
+  process::RunResult left = Exited(expected.standardOutput);
+  left.descendantsLeftRunning = true;
+  const Judgement passed = Judge(expected, left, {});
+  EXPECT_TRUE(passed.passed);
+  EXPECT_EQ(passed.details, std::vector<std::string>{said});
+
+  left.exitStatus = 1;
+  const Judgement failed = Judge(expected, left, {});
+  EXPECT_EQ(failed.reason, "exit status 1, expected 0: prumer ends normally here");
+  EXPECT_EQ(failed.details, std::vector<std::string>{said});
+}
+
 TEST(JudgeTest, LongLinesAreCutAroundTheDifferenceWithTheCaretUnderIt) {
   std::string input = "100\n";
   for (int i = 0; i < 100; ++i) input += std::to_string(1000 + i) + "\n";

@@ -239,7 +239,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A program that never ends is stopped at the time limit with every process
 // it started, and one that leaves a child holding its output ends the case
-// when it ends itself, the child stopped.
+// when it ends itself, the child stopped and said to have been left.
 TEST_F(StandInTest, LeavesNoProcessBehind) {
   const ScratchFolder folder;
   const std::string pidFile = (folder.Path() / "pid").string();
@@ -250,7 +250,10 @@ TEST_F(StandInTest, LeavesNoProcessBehind) {
   };
   for (const Left& left :
        {Left{"echo $$ > PIDS; P; exec sleep 3600", "2", "FAIL worked_example: did not end within 2 s"},
-        Left{"P; sleep 3600 & echo $! > PIDS", Seconds(Patience()), "1 passed, 0 failed"}}) {
+        Left{"P; sleep 3600 & echo $! > PIDS", Seconds(Patience()),
+             "PASS worked_example\n"
+             "  also: it ended but left a process it started running; prumer-check stopped it\n"
+             "1 passed, 0 failed"}}) {
     std::string script = left.script;
     script.replace(script.find("PIDS"), 4, ShellQuoted(pidFile));
     std::filesystem::remove(pidFile);

@@ -183,6 +183,7 @@ TEST_P(Endings, EndsAsItShouldWithItsBytesAndLeavesNothing) {
   EXPECT_TRUE(result.standardOutput == which.output);
   EXPECT_EQ(result.standardError, which.error);
   EXPECT_EQ(result.inputLeftUnread, which.inputLeftUnread);
+  EXPECT_FALSE(result.descendantsLeftRunning) << "none of these children starts a process";
   EXPECT_EQ(OpenDescriptors(), descriptors);
   ExpectNoChild();
 }
@@ -222,8 +223,9 @@ TEST(OutputLimit, CountsBothStreamsTogether) {
 }
 
 // A child whose own child holds its output and lives on: the run ends with
-// the child, and the grandchild (on Linux in a session of its own, its
-// parent gone) is no longer there when Run returns.
+// the child, says that it left the grandchild running, and the grandchild
+// (on Linux in a session of its own, its parent gone) is no longer there
+// when Run returns. A child stopped at its limit left nothing by itself.
 TEST(Descendants, AreStoppedWhenTheChildEndsOrIsStopped) {
 #if !defined(_WIN32)
   int subreaper = 0;
@@ -234,14 +236,16 @@ TEST(Descendants, AreStoppedWhenTheChildEndsOrIsStopped) {
     const char* name;
     std::vector<std::string> actions;
     Ending ending;
+    bool leftRunning;
   };
-  for (const Ends& ends : {Ends{"ExitsLeavingIt", {"grandchild"}, Ending::Exited},
-                           Ends{"HangsBesideIt", {"grandchild", "hang"}, Ending::TimedOut}}) {
+  for (const Ends& ends : {Ends{"ExitsLeavingIt", {"grandchild"}, Ending::Exited, true},
+                           Ends{"HangsBesideIt", {"grandchild", "hang"}, Ending::TimedOut, false}}) {
     SCOPED_TRACE(ends.name);
     const RunRequest request = StandInRequest(ends.actions);
     const RunResult result = ends.ending == Ending::TimedOut ? RunUntilItHasWritten(request)
                                                              : prumer::process::Run(request);
     EXPECT_EQ(result.ending, ends.ending) << result.startError;
+    EXPECT_EQ(result.descendantsLeftRunning, ends.leftRunning);
     ASSERT_FALSE(result.standardOutput.empty()) << result.standardError;
     const long grandchild = std::stol(result.standardOutput);
     EXPECT_TRUE(ProcessGone(grandchild)) << "grandchild " << grandchild << " left running";
