@@ -13,12 +13,6 @@ const fs = require('fs');
 const path = require('path');
 const terser = require('terser');
 
-const [folder, outputPath] = process.argv.slice(2);
-if (!folder || !outputPath) {
-  console.error('usage: node single_page.js PAGE_FOLDER OUTPUT');
-  process.exit(2);
-}
-const read = (name) => fs.readFileSync(path.join(folder, name), 'utf8');
 // The licences that go with a script, by its file name.
 const Licences = {'xterm.js': 'xterm-LICENSE', 'addon-fit.js': 'addon-fit-LICENSE'};
 
@@ -31,16 +25,16 @@ const inlined = (name, text, forbidden) => {
 };
 // The minifier keeps the top level's names, which the scripts share, and
 // writes "</script" and every character outside ASCII as escapes.
-const scriptText = async (name) => {
-  const {code} = await terser.minify(read(name), {format: {ascii_only: true, comments: false}});
+const inlineScript = async (name, source) => {
+  const {code} = await terser.minify(source, {format: {ascii_only: true, comments: false}});
   return inlined(name, code, [/<\/script/i, /<!--/, /<script/i, /[^\x20-\x7E\n\t]/]);
 };
 
 // The HTML checker reads a page's inline styles, and refuses a line's
 // style within the text-decoration shorthand, as in "overline wavy
 // underline": each such rule is written as the shorthand and its style.
-const checkable = (css) => css.replace(/text-decoration: overline (\w+) underline;/g,
-    'text-decoration: overline underline; text-decoration-style: $1;');
+const inlineStyle = (name, css) => inlined(name, css.replace(/text-decoration: overline (\w+) underline;/g,
+    'text-decoration: overline underline; text-decoration-style: $1;'), [/<\/style/i]);
 
 const hashes = [];
 const hashed = (text) => {
@@ -49,6 +43,13 @@ const hashed = (text) => {
 };
 
 const main = async () => {
+  const [folder, outputPath] = process.argv.slice(2);
+  if (!folder || !outputPath) {
+    console.error('usage: node single_page.js PAGE_FOLDER OUTPUT');
+    process.exit(2);
+  }
+  const read = (name) => fs.readFileSync(path.join(folder, name), 'utf8');
+  const scriptText = (name) => inlineScript(name, read(name));
   let page = read('index.html');
   // A script the page runs before it is drawn stays where it is.
   for (const [tag, name] of [...page.matchAll(/<script src="([^"]+)"><\/script>/g)]) {
@@ -60,7 +61,7 @@ const main = async () => {
     return '';
   }).replace(/<!--[^]*?-->\n/g, '');
   page = page.replace(/<link rel="stylesheet" href="([^"]+)">/g,
-      (unused, name) => `<style>\n${inlined(name, checkable(read(name)), [/<\/style/i])}</style>`);
+      (unused, name) => `<style>\n${inlineStyle(name, read(name))}</style>`);
 
   const bodies = [];
   for (const name of scripts) {
@@ -77,7 +78,13 @@ const main = async () => {
   fs.writeFileSync(outputPath, withPolicy.replace('</body>', `${bodies.join('')}</body>`));
 };
 
-main().catch((error) => {
-  console.error(`single_page.js: ${error.message}`);
-  process.exitCode = 1;
-});
+// The forms in which a script and a style sheet stand inline, for the
+// single file's test.
+module.exports = {inlineScript, inlineStyle};
+
+if (require.main === module) {
+  main().catch((error) => {
+    console.error(`single_page.js: ${error.message}`);
+    process.exitCode = 1;
+  });
+}

@@ -9,6 +9,7 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const {test} = require('node:test');
+const {inlineScript, inlineStyle} = require('../../tools/single_page.js');
 
 const singlePage = fs.readFileSync(process.env.PRUMER_SINGLE_PAGE, 'utf8');
 const folder = process.env.PRUMER_PAGE_FOLDER;
@@ -36,26 +37,29 @@ test('nothing is linked or loaded from beside the file', () => {
   assert.deepEqual(imported, []);
 });
 
-test('the folder\'s style sheets and scripts are all inline', () => {
+// Each script stands inline minified, each style sheet in the form the HTML
+// checker reads.
+test('the folder\'s style sheets and scripts are all inline', async () => {
   const index = read('index.html');
   const sheets = [...index.matchAll(/<link rel="stylesheet" href="([^"]+)">/g)].map(([, name]) => name);
-  const scripts = [...index.matchAll(/<script defer src="([^"]+)"><\/script>/g)].map(([, name]) => name);
+  const scripts = [...index.matchAll(/<script (?:defer )?src="([^"]+)"><\/script>/g)].map(([, name]) => name);
   assert.ok(sheets.includes('xterm.css') && scripts.includes('xterm.js'), 'index.html loads the terminal');
   const inline = (tag) => [...singlePage.matchAll(new RegExp(`<${tag}>([^]*?)</${tag}>`, 'g'))].map(([, text]) => text);
   const missing = [
-    ...sheets.filter((name) => !inline('style').some((text) => text.trim() === read(name).trim())),
-    // A script goes inline without its source map's address.
-    ...scripts.filter((name) => !inline('script').some((text) => text.trim() !== '' &&
-        read(name).startsWith(text.trimEnd()))),
+    ...sheets.filter((name) => !inline('style').some((text) => text.trim() === inlineStyle(name, read(name)).trim())),
   ];
+  for (const name of scripts) {
+    const text = await inlineScript(name, read(name));
+    if (!inline('script').includes(text)) missing.push(name);
+  }
   assert.deepEqual(missing, []);
 });
 
-test('each licence of the terminal\'s code stands whole before its script', () => {
+test('each licence of the terminal\'s code stands whole before its script', async () => {
   for (const [script, licence] of [['xterm.js', 'xterm-LICENSE'], ['addon-fit.js', 'addon-fit-LICENSE']]) {
     const text = read(licence);
     assert.match(text, /Permission is hereby granted/, `${licence} is a licence`);
-    const carried = `<!-- ${script}:\n${text}-->\n<script>${read(script).slice(0, 200)}`;
+    const carried = `<!-- ${script}:\n${text}-->\n<script>${await inlineScript(script, read(script))}</script>`;
     assert.ok(singlePage.includes(carried), `${script} is not preceded by the whole of ${licence}`);
   }
 });

@@ -116,16 +116,18 @@ const stepsOn = (page) => {
   // Each announcement that says `english` ends with it, in an element of its
   // own marked lang="en" within the Czech log, so that a screen reader reads
   // it in an English voice; and one does.
+  // An English text within an announcement stands as an element of its own,
+  // marked lang="en" (a long turn's last line may follow "and more").
   const expectMarkedEnglish = async (english) => {
-    const ends = await page.evaluate((text) => [...document.querySelectorAll('#announcements p')]
+    const parts = await page.evaluate((text) => [...document.querySelectorAll('#announcements p')]
         .filter((entry) => entry.textContent.includes(text)).map((entry) => {
-          const part = entry.lastElementChild;
-          return {text: part?.textContent, lang: part?.lang, last: part !== null && part === entry.lastChild};
+          const part = [...entry.children].find((child) => child.textContent === text);
+          return {text: part?.textContent, lang: part?.lang};
         }), english);
-    const wrong = ends.filter((end) => end.text !== english || end.lang !== 'en' || !end.last);
-    if (ends.length === 0 || wrong.length > 0) {
-      throw new Error(`${ends.length} announcements say ${JSON.stringify(english)}, and not as an element of ` +
-        `their end marked lang="en": ${wrong.map((end) => `${JSON.stringify(end.text)} lang="${end.lang}"`).join(', ')}`);
+    const wrong = parts.filter((part) => part.text !== english || part.lang !== 'en');
+    if (parts.length === 0 || wrong.length > 0) {
+      throw new Error(`${parts.length} announcements say ${JSON.stringify(english)}, and not as an element of ` +
+        `its own marked lang="en": ${wrong.map((part) => `${JSON.stringify(part.text)} lang="${part.lang}"`).join(', ')}`);
     }
   };
   const focused = () => page.evaluate(() => {
