@@ -119,7 +119,17 @@ class ScratchFolder {
   std::filesystem::path path_;
 };
 
-TEST(PrumerCheckTest, PrumerPassesEveryCaseBuiltInAndGenerated) {
+// prumer-check is a native program: the WebAssembly build has none beside
+// its prumer.js.
+class PrumerCheckTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::filesystem::path checker = CheckCommand({}).back();
+    if (!std::filesystem::exists(checker)) GTEST_SKIP() << "there is no " << checker << " beside the program";
+  }
+};
+
+TEST_F(PrumerCheckTest, PrumerPassesEveryCaseBuiltInAndGenerated) {
   const std::string timeout = Seconds(Patience());
   for (const char* input : {"pipe", "file"}) {
     const Outcome run = Check({"--random", "100", "--seed", "7", "--jobs", "2", "--input", input,
@@ -136,7 +146,7 @@ TEST(PrumerCheckTest, PrumerPassesEveryCaseBuiltInAndGenerated) {
   }
 }
 
-TEST(PrumerCheckTest, ExportedAnswersAreThePrograms) {
+TEST_F(PrumerCheckTest, ExportedAnswersAreThePrograms) {
   const ScratchFolder folder;
   const Outcome exported =
       RunToEnd("", {}, CheckCommand({"--export", ProgramPath(folder.Path()), "--random", "20", "--seed", "3"}));
@@ -152,7 +162,7 @@ TEST(PrumerCheckTest, ExportedAnswersAreThePrograms) {
   EXPECT_EQ(cases, Lines(RunToEnd("", {}, CheckCommand({"--list", "--random", "20", "--seed", "3"})).output).size());
 }
 
-TEST(PrumerCheckTest, ValidatorAcceptsPrumersOutputAndExplainsAnother) {
+TEST_F(PrumerCheckTest, ValidatorAcceptsPrumersOutputAndExplainsAnother) {
   const ScratchFolder folder;
   const std::string input = "3\n4\n8\n16\n\n";
   const std::string answer = RunToEnd(input).output;
@@ -174,7 +184,7 @@ TEST(PrumerCheckTest, ValidatorAcceptsPrumersOutputAndExplainsAnother) {
   EXPECT_NE(message.find("the CR of the line end CR LF after the header \"Zadej cisla\""), std::string::npos);
 }
 
-TEST(PrumerCheckTest, RefusesAWrongCommandLineAndACommandThatCannotStart) {
+TEST_F(PrumerCheckTest, RefusesAWrongCommandLineAndACommandThatCannotStart) {
   const ScratchFolder folder;
   for (const std::vector<std::string>& arguments :
        {std::vector<std::string>{}, {"--jobs", "0", "--", "x"}, {"--case", "no_such_case", "--", "x"},
@@ -197,9 +207,11 @@ struct StandInCase {
 
 void PrintTo(const StandInCase& c, std::ostream* out) { *out << c.name; }
 
-class StandInTest : public ::testing::Test {
+class StandInTest : public PrumerCheckTest {
  protected:
   void SetUp() override {
+    PrumerCheckTest::SetUp();
+    if (IsSkipped()) return;
     if (WindowsTarget()) GTEST_SKIP() << "the stand-ins are shell scripts, which Windows runs none of";
   }
 };
