@@ -127,7 +127,7 @@ PartWords DescribePart(std::string_view output, const OutputPart& part, std::siz
     case PartKind::MeanField:
       if (text.size() <= MeanFieldWidth) {
         return {"the mean's field of six characters, " + Quoted(text),
-                "The mean has two decimals, padded on the left with blanks to six characters."};
+                "The mean is rounded to two decimals and padded on the left with blanks to six characters."};
       }
       return {"the mean " + Quoted(text),
               "A mean wider than six characters is written whole, without blanks."};
